@@ -1,0 +1,91 @@
+// Start-up of the native host: the snapshot as DOS would give it, then the main sequence.
+// posix: may use POSIX calls.
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include "app/main_sequence.h"
+#include "host/command_tail.h"
+#include "host/platform.h"
+#include "host/posix/console_device.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr uint16_t kStandardLineWidth = 80;
+
+// As much as a 16-bit length can count: a longer value does not fit.
+uint8_t string_space[0xFFFF];
+
+StandardOutputSink standard_output;
+TerminalScreen terminal;
+
+// The process environment in its own order as one block of NUL-ended entries, built once
+// at start-up. A POSIX environment is a list, so an empty entry is skipped rather than
+// taken as the end of the block.
+struct RawBlock {
+  uint8_t* bytes;
+  uint32_t size;
+};
+
+RawBlock copy_environment(char** entries) {
+  uint32_t size = 0;
+  for (char** entry = entries; *entry != nullptr; ++entry) {
+    size += static_cast<uint32_t>(strlen(*entry)) + 1;
+  }
+  RawBlock block{static_cast<uint8_t*>(malloc(size + 1)), 0};
+  if (block.bytes == nullptr) return block;
+  for (char** entry = entries; *entry != nullptr; ++entry) {
+    uint32_t length = static_cast<uint32_t>(strlen(*entry));
+    if (length == 0) continue;
+    memcpy(block.bytes + block.size, *entry, length + 1);
+    block.size += length + 1;
+  }
+  return block;
+}
+
+uint8_t read_block_byte(const void* context, uint32_t offset) {
+  return static_cast<const RawBlock*>(context)->bytes[offset];
+}
+
+// The arguments as DOS hands a program its command line: each after one blank, cut to
+// what the 127-byte area holds before its carriage return.
+void build_command_tail(int argc, char** argv, uint8_t* raw) {
+  uint16_t length = 0;
+  constexpr uint16_t kRoom = kRawCommandTailSize - 1;
+  for (int i = 1; i < argc && length < kRoom; ++i) {
+    raw[length++] = ' ';
+    for (const char* at = argv[i]; *at != 0 && length < kRoom; ++at) {
+      raw[length++] = static_cast<uint8_t>(*at);
+    }
+  }
+  raw[length] = '\r';
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  static RawBlock environment = copy_environment(environ);
+  static uint8_t raw_tail[kRawCommandTailSize];
+
+  host.environment = ByteBlock{read_block_byte, &environment, environment.size};
+  build_command_tail(argc, argv, raw_tail);
+  host.raw_command_tail = raw_tail;
+  host.strings.reset(string_space, string_space + sizeof string_space);
+  host.output_is_console = isatty(STDOUT_FILENO) == 1;
+  host.input_is_console = isatty(STDIN_FILENO) == 1;
+  if (host.output_is_console) {
+    winsize size{};
+    uint16_t width = kStandardLineWidth;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) width = size.ws_col;
+    // The cursor cannot be asked for here: output starts in column 1 of an open-ended
+    // screen, and the terminal keeps its own last row.
+    host.console.start_on_screen(&terminal, width, 0xFFFF, 1, 1);
+  } else {
+    host.console.start_redirected(&standard_output, kStandardLineWidth);
+  }
+  run_main_sequence();
+  end_run(0);
+}

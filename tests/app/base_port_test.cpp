@@ -1,0 +1,89 @@
+// Base port choice from BLASTER values.
+#include <gtest/gtest.h>
+
+#include "app/base_port.h"
+#include "support/recording_host.h"
+
+namespace {
+
+const char kNoVariable[] = "No BLASTER variable, assuming A220";
+const char kTooShort[] = "BLASTER variable is too short to be useful... assuming A220";
+const char kNoAddress[] = "BLASTER variable missing A2xx, assuming A220";
+
+struct Row {
+  std::string value;
+  uint16_t base_port;
+  const char* notice;  // nullptr: no notice
+};
+
+TEST(ChooseBasePort, ValuesOfBlaster) {
+  const Row rows[] = {
+      {"", 0x220, kNoVariable},
+      {"A220 I5 D1 T3", 0x220, nullptr},
+      {"A240 I7 D1 H5 P330 T6", 0x240, nullptr},
+      {"A220 I5", 0x220, kTooShort},
+      {"A240 I5 D", 0x220, kTooShort},  // nine bytes: never searched
+      {"A240 I5 D1", 0x240, nullptr},   // exactly ten bytes
+      {"I5 D1 T4 A300", 0x220, kNoAddress},
+      {"a220 i5 d1 t4", 0x220, kNoAddress},  // the search is case-exact
+      {"          ", 0x220, kNoAddress},
+      {"AA220 I5 D1", 0x220, nullptr},  // the first A is passed over
+      {"A2200 I5 D1", 0x220, nullptr},  // only three bytes are read
+      {"A2f0 I5 D1 T4", 0x2F0, nullptr},
+      {"A2FF I5 D1 T4", 0x2FF, nullptr},
+      {"I5 T4 A200 D1", 0x200, nullptr},
+      {"I5 D1 T4 X A", 0x220, kNoAddress},  // an A as the last byte never matches
+      {"I5A2 A220 D1", 0x220, kNoAddress},  // only the first A2 counts
+      {"A2\xA0\x30 I5 D1 T4", 0x220, kNoAddress},  // a byte above 0x7F ends the number
+      // Fewer than three digits after the first A2 is no sound card's address: the pair
+      // would land on the DMA or interrupt controllers.
+      {"T6 D1 I5 A22", 0x220, kNoAddress},
+      {"I5 D1 T4 A2", 0x220, kNoAddress},
+      {"A2 20 I5 D1 T4", 0x220, kNoAddress},
+      {"XA2F A260 I5", 0x220, kNoAddress},
+      {"A2G0 I5 D1 T4", 0x220, kNoAddress},
+      {"A2%0 I5 D1 T4", 0x220, kNoAddress},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE("BLASTER=" + row.value);
+    BasePortChoice choice = choose_base_port(text(row.value), 0x220);
+    EXPECT_EQ(choice.base_port, row.base_port);
+    ASSERT_EQ(choice.has_notice, row.notice != nullptr);
+    if (row.notice != nullptr) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(choice.notice.bytes),
+                            choice.notice.length),
+                row.notice);
+    }
+  }
+}
+
+TEST(ChooseBasePort, NoticeKeepsTheBasePortItWasGiven) {
+  EXPECT_EQ(choose_base_port(text(""), 0x260).base_port, 0x260);
+  EXPECT_EQ(choose_base_port(text("A220"), 0x260).base_port, 0x260);
+}
+
+uint16_t chosen;
+void select_default() { chosen = select_base_port(0x220); }
+
+TEST(SelectBasePort, ReadsBlasterAndWritesAtMostOneNotice) {
+  struct Case {
+    std::vector<std::string> entries;
+    uint16_t base_port;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{}, 0x220, "No BLASTER variable, assuming A220\r\n"},
+      {{"BLASTER="}, 0x220, "No BLASTER variable, assuming A220\r\n"},
+      {{"PATH=C:\\", "BLASTER=A260 I5 D1 T4"}, 0x260, ""},
+      {{"BLASTER=A2"}, 0x220, "BLASTER variable is too short to be useful... assuming A220\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.entries.empty() ? "(no entries)" : c.entries.back());
+    chosen = 0;
+    RunResult result = run_on_recording_host(RunSetup{c.entries, ""}, select_default);
+    EXPECT_EQ(chosen, c.base_port);
+    EXPECT_EQ(result.output, c.output);
+  }
+}
+
+}  // namespace

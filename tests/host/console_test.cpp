@@ -1,0 +1,183 @@
+// The console model: the fit rule and line ends in redirected mode, and console mode
+// over an in-memory screen (cells, cursor, output window, scrolling).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/console.h"
+#include "support/recording_host.h"
+
+namespace {
+
+struct BytesSink final : ByteSink {
+  std::string bytes;
+  void put(uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
+};
+
+// A display of rows × columns cells, every one '.' to begin with; rows and columns from 1.
+struct MemoryScreen final : Screen {
+  MemoryScreen(uint16_t rows, uint16_t columns)
+      : cells(rows, std::string(columns, '.')) {}
+  void put_cell(uint16_t row, uint16_t column, uint8_t byte) override {
+    cells.at(row - 1).at(column - 1) = static_cast<char>(byte);
+    recorded_row = row;
+    recorded_column = column + 1;
+  }
+  void place_cursor(uint16_t row, uint16_t column) override {
+    recorded_row = row;
+    recorded_column = column;
+    ++cursor_moves;
+  }
+  void scroll_window(uint16_t top, uint16_t bottom) override {
+    for (uint16_t row = top; row < bottom; ++row) cells.at(row - 1) = cells.at(row);
+    cells.at(bottom - 1) = std::string(cells[0].size(), ' ');
+    ++scrolls;
+  }
+  std::vector<std::string> cells;
+  uint16_t recorded_row = 0;
+  uint16_t recorded_column = 0;
+  int cursor_moves = 0;
+  int scrolls = 0;
+};
+
+std::string repeat(char c, size_t n) { return std::string(n, c); }
+
+TEST(RedirectedConsole, FitRuleAndLineEnds) {
+  struct Case {
+    const char* name;
+    void (*write)(Console&);
+    std::string bytes;
+  };
+  static const std::string forty = repeat('b', 40);
+  static const std::string fifty = repeat('a', 50);
+  static const std::string thirty = repeat('c', 30);
+  static const std::string notice = "BLASTER variable is too short to be useful... assuming A220";
+  const Case cases[] = {
+      {"empty line is CR LF", [](Console& c) { c.write_line(text("")); }, "\r\n"},
+      {"59-character notice is 61 bytes", [](Console& c) { c.write_line(text(notice)); },
+       notice + "\r\n"},
+      {"item that does not fit starts a new line",
+       [](Console& c) {
+         c.write_text(text(fifty));
+         c.write_line(text(forty));
+       },
+       fifty + "\r\n" + forty + "\r\n"},
+      {"item that fits exactly stays on the line",
+       [](Console& c) {
+         c.write_text(text(fifty));
+         c.write_line(text(thirty));
+       },
+       fifty + thirty + "\r\n"},
+      {"long item at column 1 is never preceded by a line end",
+       [](Console& c) { c.write_line(text(repeat('x', 200))); }, repeat('x', 200) + "\r\n"},
+      {"confirmation line has no break between its parts",
+       [](Console& c) {
+         c.write_text(text("PC speaker volume set to"));
+         c.write_number_line(Single{0x40000000u});
+       },
+       "PC speaker volume set to 2 \r\n"},
+      {"number and its blank are fitted together",
+       [](Console& c) {
+         c.write_text(text(repeat('n', 78)));
+         c.write_number_line(Single{0x40000000u});  // " 2 " needs columns 79 to 81
+       },
+       repeat('n', 78) + "\r\n 2 \r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BytesSink sink;
+    Console console;
+    console.start_redirected(&sink, 80);
+    c.write(console);
+    EXPECT_EQ(sink.bytes, c.bytes);
+    EXPECT_EQ(console.column(), 1);
+  }
+}
+
+TEST(RedirectedConsole, ColumnCountsBytesSinceTheLineEnd) {
+  BytesSink sink;
+  Console console;
+  console.start_redirected(&sink, 80);
+  console.write_text(text("abc"));
+  EXPECT_EQ(console.column(), 4);
+  console.line_end();
+  EXPECT_EQ(console.column(), 1);
+}
+
+TEST(ScreenConsole, WritesAtTheCursor) {
+  MemoryScreen screen(25, 80);
+  Console console;
+  console.start_on_screen(&screen, 80, 25, 3, 5);
+  console.write_text(text("PC"));
+  EXPECT_EQ(screen.cells[2].substr(0, 8), "....PC..");
+  EXPECT_EQ(screen.recorded_row, 3);
+  EXPECT_EQ(screen.recorded_column, 7);
+  EXPECT_EQ(console.column(), 7);
+  console.line_end();
+  EXPECT_EQ(screen.recorded_row, 4);
+  EXPECT_EQ(screen.recorded_column, 1);
+  EXPECT_EQ(screen.scrolls, 0);
+}
+
+TEST(ScreenConsole, FullWidthLineThenLineEndIsOneNewRow) {
+  MemoryScreen screen(25, 80);
+  Console console;
+  console.start_on_screen(&screen, 80, 25, 1, 1);
+  console.write_line(text(repeat('w', 80)));
+  EXPECT_EQ(screen.cells[0], repeat('w', 80));
+  EXPECT_EQ(screen.cells[1], repeat('.', 80));
+  EXPECT_EQ(screen.recorded_row, 2);
+  EXPECT_EQ(screen.recorded_column, 1);
+  EXPECT_EQ(console.column(), 1);
+}
+
+TEST(ScreenConsole, LongItemContinuesOnTheNextRow) {
+  MemoryScreen screen(25, 40);
+  Console console;
+  console.start_on_screen(&screen, 40, 25, 1, 1);
+  console.write_line(text(repeat('x', 45)));
+  EXPECT_EQ(screen.cells[0], repeat('x', 40));
+  EXPECT_EQ(screen.cells[1].substr(0, 6), "xxxxx.");
+  EXPECT_EQ(screen.recorded_row, 3);
+}
+
+TEST(ScreenConsole, FitRuleUsesTheLineWidth) {
+  MemoryScreen screen(25, 40);
+  Console console;
+  console.start_on_screen(&screen, 40, 25, 1, 30);  // 11 columns left on the row
+  console.write_line(text(repeat('y', 12)));
+  EXPECT_EQ(screen.cells[0], repeat('.', 40));
+  EXPECT_EQ(screen.cells[1].substr(0, 13), repeat('y', 12) + ".");
+}
+
+TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
+  MemoryScreen screen(25, 80);
+  for (int row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
+  Console console;
+  console.start_on_screen(&screen, 80, 25, 25, 1);
+  EXPECT_EQ(screen.scrolls, 0);  // not before the first output
+  console.write_text(text("hi"));
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(screen.cells[0], repeat('B', 80));  // row 1 scrolled away
+  EXPECT_EQ(screen.cells[23].substr(0, 3), "hi ");
+  EXPECT_EQ(screen.cells[24], repeat('Y', 80));  // the last row is never touched
+}
+
+TEST(ScreenConsole, LineEndOnTheWindowBottomScrollsOneRow) {
+  MemoryScreen screen(25, 80);
+  Console console;
+  console.start_on_screen(&screen, 80, 25, 24, 1);
+  console.write_line(text("one"));
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(screen.cells[22].substr(0, 4), "one.");
+  EXPECT_EQ(screen.recorded_row, 24);
+  console.write_line(text("two"));
+  EXPECT_EQ(screen.scrolls, 2);
+  EXPECT_EQ(screen.cells[21].substr(0, 4), "one.");
+  EXPECT_EQ(screen.cells[22].substr(0, 4), "two ");  // written on the row the scroll blanked
+  EXPECT_EQ(screen.cells[24], repeat('.', 80));
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+// Number text: the documented examples, rounding corners given as bit patterns, and a
+// fixed sample of all bit patterns against the exact reference.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "host/number_text.h"
+#include "support/number_text_reference.h"
+
+namespace {
+
+uint32_t bits_of(float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
+}
+
+struct Row {
+  uint32_t bits;
+  const char* text;
+  const char* why;
+};
+
+void check(const Row* rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    SCOPED_TRACE(testing::Message() << rows[i].why << " (0x" << std::hex << rows[i].bits << ")");
+    EXPECT_EQ(program_number_text(rows[i].bits), rows[i].text);
+  }
+}
+
+TEST(NumberText, Examples) {
+  const Row rows[] = {
+      {bits_of(1.0f), " 1", "one"},
+      {bits_of(-2.5f), "-2.5", "negative"},
+      {bits_of(0.5f), " .5", "no zero before the point"},
+      {bits_of(2.0f / 3.0f), " .6666667", "two thirds rounds at the eighth digit"},
+      {bits_of(1.5e8f), " 1.5E+08", "past seven digits"},
+      {bits_of(1e10f), " 1E+10", "single digit in exponent form has no point"},
+      {bits_of(0.0f), " 0", "zero"},
+      {0x80000000u, " 0", "negative zero has a blank"},
+      {bits_of(3.0f), " 3", "largest confirmation value"},
+      {bits_of(2.0f), " 2", "confirmation value"},
+  };
+  check(rows, std::size(rows));
+}
+
+TEST(NumberText, LayoutBoundaries) {
+  const Row rows[] = {
+      {bits_of(1234567.0f), " 1234567", "seven whole digits stay fixed"},
+      {bits_of(9999999.0f), " 9999999", "largest seven-digit whole value"},
+      {bits_of(1e7f), " 1E+07", "k + n = 8"},
+      {bits_of(12345678.0f), " 1.234568E+07", "eight digits round half up"},
+      {bits_of(1e6f), " 1000000", "trailing zeros written out"},
+      {bits_of(0.01f), " .01", "zeros after the point"},
+      {bits_of(1e-7f), " .0000001", "k = -7 is still fixed"},
+      {bits_of(1e-8f), " 1E-08", "k = -8 is not"},
+      {bits_of(1.5e-7f), " 1.5E-07", "k = -8 with two digits"},
+      {bits_of(123.456f), " 123.456", "point inside the digits"},
+      {bits_of(-0.75f), "-.75", "negative fraction"},
+  };
+  check(rows, std::size(rows));
+}
+
+TEST(NumberText, RoundingCorners) {
+  const Row rows[] = {
+      {0x4B18967Fu, " 9999999", "9999999 is exact: nothing to round"},
+      // 9.9999995027e-33: the eighth digit is 5, the carry runs through seven nines and
+      // leaves the single digit 1 one decade up.
+      {0x0A4FB11Eu, " 1E-32", "carry through seven nines"},
+      // 10000005 is exact: a true tie, which rounds up.
+      {0x4B189685u, " 1.000001E+07", "exact half rounds up"},
+      // 1.0673454999923: rounding from the eighth digit alone, never from a rounded
+      // eight- or nine-digit intermediate, keeps the 5.
+      {0x3F889EC7u, " 1.067345", "eighth digit 4 followed by nines"},
+      {0x3F800001u, " 1", "just above one"},
+      {0x3F7FFFFFu, " .9999999", "just below one"},
+  };
+  check(rows, std::size(rows));
+}
+
+TEST(NumberText, Extremes) {
+  const Row rows[] = {
+      {0x00000001u, " 1.401298E-45", "smallest subnormal"},
+      {0x007FFFFFu, " 1.175494E-38", "largest subnormal"},
+      {0x00800000u, " 1.175494E-38", "smallest normal"},
+      {0x7F7FFFFFu, " 3.402823E+38", "largest finite"},
+      {0xFF7FFFFFu, "-3.402823E+38", "most negative finite"},
+      {0x7F800000u, " INF", "infinity"},
+      {0xFF800000u, "-INF", "negative infinity"},
+      {0x7FC00000u, " NAN", "quiet NaN"},
+      {0xFFC00001u, "-NAN", "NaN with its sign bit set"},
+  };
+  check(rows, std::size(rows));
+}
+
+TEST(NumberText, FixedSampleMatchesTheExactReference) {
+  // Every 1021st bit pattern: about 4.2 million values across every exponent.
+  uint64_t differing = 0;
+  for (uint64_t pattern = 0; pattern < (uint64_t{1} << 32); pattern += 1021) {
+    uint32_t bits = static_cast<uint32_t>(pattern);
+    std::string expected = reference_number_text(bits);
+    std::string actual = program_number_text(bits);
+    if (actual != expected && ++differing <= 5) {
+      ADD_FAILURE() << std::hex << "0x" << bits << ": \"" << actual << "\" vs \"" << expected
+                    << "\"";
+    }
+  }
+  EXPECT_EQ(differing, 0u);
+}
+
+TEST(DecimalDigits, ScaleAndCount) {
+  DecimalDigits d = decimal_digits(Single{bits_of(1.5e8f)});
+  EXPECT_EQ(d.digits, 15u);
+  EXPECT_EQ(d.scale, 7);
+  EXPECT_EQ(d.count, 2);
+  d = decimal_digits(Single{bits_of(0.0f)});
+  EXPECT_EQ(d.digits, 0u);
+  EXPECT_EQ(d.scale, 0);
+  EXPECT_EQ(d.count, 1);
+}
+
+}  // namespace

@@ -1,0 +1,81 @@
+// The recording host: the platform operations of the portable host, for tests.
+#include "support/recording_host.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "app/main_sequence.h"
+#include "host/command_tail.h"
+#include "host/host.h"
+#include "host/platform.h"
+
+namespace {
+
+struct CapturingSink final : ByteSink {
+  std::string* bytes = nullptr;
+  void put(uint8_t byte) override { bytes->push_back(static_cast<char>(byte)); }
+};
+
+RunResult* current = nullptr;
+std::jmp_buf run_end;
+
+uint8_t read_string_byte(const void* context, uint32_t offset) {
+  return static_cast<uint8_t>((*static_cast<const std::string*>(context))[offset]);
+}
+
+}  // namespace
+
+FailurePlace failure_place(const void*) { return FailurePlace{0x1234, 0xABCD}; }
+
+void wait_for_key() {}
+
+void end_run(uint8_t status) {
+  current->exit_status = status;
+  std::longjmp(run_end, 1);
+}
+
+void write_port_byte(uint16_t port, uint8_t value) {
+  current->port_writes.push_back(PortWrite{port, value});
+}
+
+Text text(const std::string& bytes) {
+  return Text{reinterpret_cast<const uint8_t*>(bytes.data()), static_cast<uint16_t>(bytes.size())};
+}
+
+std::string environment_block(const std::vector<std::string>& entries) {
+  std::string block;
+  for (const std::string& entry : entries) {
+    block += entry;
+    block.push_back('\0');
+  }
+  block.push_back('\0');
+  return block;
+}
+
+RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
+  static CapturingSink sink;
+  static std::string block;
+  static std::vector<uint8_t> strings;
+  static uint8_t raw_tail[kRawCommandTailSize];
+
+  RunResult result{{}, {}, 0};
+  current = &result;
+  sink.bytes = &result.output;
+  block = environment_block(setup.entries);
+  strings.assign(setup.string_space, 0xEE);
+  std::memset(raw_tail, 0xEE, sizeof raw_tail);
+  std::memcpy(raw_tail, setup.tail.data(), std::min(setup.tail.size(), sizeof raw_tail - 1));
+  raw_tail[std::min(setup.tail.size(), sizeof raw_tail - 1)] = '\r';
+
+  host.environment = ByteBlock{read_string_byte, &block, static_cast<uint32_t>(block.size())};
+  host.raw_command_tail = raw_tail;
+  host.strings.reset(strings.data(), strings.data() + strings.size());
+  host.input_is_console = false;
+  host.output_is_console = false;
+  host.console.start_redirected(&sink, 80);
+  if (setjmp(run_end) == 0) body();
+  current = nullptr;
+  return result;
+}
+
+RunResult run_program(const RunSetup& setup) { return run_on_recording_host(setup, run_main_sequence); }
