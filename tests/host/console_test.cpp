@@ -154,7 +154,7 @@ TEST(ScreenConsole, FitRuleUsesTheLineWidth) {
 
 TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
   MemoryScreen screen(25, 80);
-  for (int row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
+  for (size_t row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
   Console console;
   console.start_on_screen(&screen, 80, 25, 25, 1);
   EXPECT_EQ(screen.scrolls, 0);  // not before the first output

@@ -28,7 +28,7 @@ std::string reference_number_text(uint32_t bits) {
   // Seven digits, half up at the eighth; a carry out of the first digit adds one.
   bool round_up = digits[7] >= '5';
   digits.resize(7);
-  for (int i = 6; round_up && i >= 0; --i) {
+  for (size_t i = 7; round_up && i-- > 0;) {
     if (digits[i] == '9') {
       digits[i] = '0';
     } else {
