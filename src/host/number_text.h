@@ -6,12 +6,13 @@
 
 #include "host/single.h"
 
-/// A finite magnitude as digits × 10^scale: `digits` has `count` decimal digits (1 to 7)
-/// and no trailing zero, except that zero is the single digit 0 with scale 0.
+/// A finite magnitude as d × 10^scale, where d is the `count` decimal digits (1 to 7,
+/// as the characters '0' to '9', most significant first) with no trailing zero; zero is
+/// the single digit 0 with scale 0.
 struct DecimalDigits {
-  uint32_t digits;
-  int16_t scale;
+  uint8_t digits[7];
   uint8_t count;
+  int16_t scale;
 };
 
 /// Stage 1: the magnitude of a finite value, rounded half up to seven significant digits

@@ -12,6 +12,6 @@ struct Text {
 
 /// The text of a byte array initialised from a string literal, without its NUL.
 template <uint16_t N>
-constexpr Text text_of(const uint8_t (&literal)[N]) {
+[[gnu::always_inline]] constexpr Text text_of(const uint8_t (&literal)[N]) {
   return Text{literal, static_cast<uint16_t>(N - 1)};
 }

@@ -109,14 +109,22 @@ TEST(NumberText, FixedSampleMatchesTheExactReference) {
 }
 
 TEST(DecimalDigits, ScaleAndCount) {
-  DecimalDigits d = decimal_digits(Single{bits_of(1.5e8f)});
-  EXPECT_EQ(d.digits, 15u);
-  EXPECT_EQ(d.scale, 7);
-  EXPECT_EQ(d.count, 2);
-  d = decimal_digits(Single{bits_of(0.0f)});
-  EXPECT_EQ(d.digits, 0u);
-  EXPECT_EQ(d.scale, 0);
-  EXPECT_EQ(d.count, 1);
+  struct Case {
+    float value;
+    const char* digits;
+    int scale;
+  };
+  const Case cases[] = {
+      {1.5e8f, "15", 7},         {0.0f, "0", 0},         {0.5f, "5", -1},
+      {1e6f, "1", 6},            {123.456f, "123456", -3},
+      {99999995.0f, "9999999", 1},  // 99999992: the eighth digit is 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    DecimalDigits d = decimal_digits(Single{bits_of(c.value)});
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(d.digits), d.count), c.digits);
+    EXPECT_EQ(d.scale, c.scale);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,49 @@
+# DOS .COM programs from C++ with this machine's own g++: -m16 real-mode code, no
+# library of any kind, linked flat at offset 0x100 by src/host/dos/pipvol.ld. Link-time
+# optimisation across the files is what keeps PIPVOL.COM within 4 KiB.
+find_program(PIPVOL_DOS_CXX NAMES g++ REQUIRED)
+find_program(PIPVOL_DOS_OBJCOPY NAMES objcopy REQUIRED)
+
+# -msoft-float turns any floating-point operation into a library call that cannot link.
+set(PIPVOL_DOS_FLAGS
+  -m16 -march=i386 -Oz -std=c++17 -mregparm=3 -mpreferred-stack-boundary=2 -freg-struct-return
+  -malign-data=abi -fomit-frame-pointer -flto
+  -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fno-pic -fno-threadsafe-statics
+  -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -msoft-float
+  -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
+  -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/tests)
+set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
+
+# add_dos_program(TARGET FILE source...): builds ${CMAKE_BINARY_DIR}/FILE, checked after
+# linking for sections the linker script does not name.
+function(add_dos_program target file)
+  set(objects)
+  foreach(source ${ARGN})
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${source})
+    set(object ${CMAKE_CURRENT_BINARY_DIR}/dos/${target}/${relative}.o)
+    get_filename_component(object_dir ${object} DIRECTORY)
+    add_custom_command(
+      OUTPUT ${object}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${object_dir}
+      COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -MD -MF ${object}.d
+              -c ${PROJECT_SOURCE_DIR}/${source} -o ${object}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${source}
+      DEPFILE ${object}.d
+      COMMENT "DOS: compiling ${source}"
+      VERBATIM)
+    list(APPEND objects ${object})
+  endforeach()
+  set(elf ${CMAKE_CURRENT_BINARY_DIR}/dos/${target}/${target}.elf)
+  set(image ${CMAKE_BINARY_DIR}/${file})
+  add_custom_command(
+    OUTPUT ${image}
+    COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -no-pie -static -Wl,--build-id=none -Wl,--gc-sections
+            -Wl,--no-warn-rwx-segments -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT} -o ${elf} ${objects}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-image ${elf}
+    COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}
+    DEPENDS ${objects} ${PIPVOL_DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/tools/check-dos-image
+    COMMENT "DOS: linking ${file}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${image})
+endfunction()

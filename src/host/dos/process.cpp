@@ -1,0 +1,55 @@
+// The process side of the DOS host: what the run takes over, the report's place, the
+// key wait, and the end.
+// dos: through bios.h only.
+#include "host/dos/process.h"
+
+#include "host/dos/bios.h"
+#include "host/platform.h"
+
+extern "C" void critical_error_handler();
+
+namespace {
+
+constexpr uint8_t kCriticalErrorVector = 0x24;
+constexpr uint16_t kBiosDataSegment = 0x0040;
+constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
+
+bool taken_over;
+uint8_t saved_break_checking;
+FarPointer saved_critical_error;
+
+}  // namespace
+
+void take_over_system() {
+  saved_break_checking = dos_break_checking();
+  saved_critical_error = dos_vector(kCriticalErrorVector);
+  dos_set_break_checking(0);
+  dos_set_vector(kCriticalErrorVector,
+                 FarPointer{static_cast<uint16_t>(reinterpret_cast<uint32_t>(&critical_error_handler)),
+                            code_segment()});
+  taken_over = true;
+}
+
+FailurePlace failure_place(const void* code_address) {
+  return FailurePlace{code_segment(), static_cast<uint16_t>(reinterpret_cast<uint32_t>(code_address))};
+}
+
+void wait_for_key() {
+  // A short pause of about a sixth of a second, so that a key already on its way
+  // counts as typed before.
+  for (uint8_t ticks = 0; ticks < 3; ++ticks) {
+    uint16_t start = peek_far_word(kBiosDataSegment, kTimerTicks);
+    while (peek_far_word(kBiosDataSegment, kTimerTicks) == start) {
+    }
+  }
+  while (bios_key_waiting()) bios_read_key();
+  bios_read_key();
+}
+
+void end_run(uint8_t status) {
+  if (taken_over) {
+    dos_set_vector(kCriticalErrorVector, saved_critical_error);
+    dos_set_break_checking(saved_break_checking);
+  }
+  dos_exit(status);
+}
