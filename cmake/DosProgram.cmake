@@ -12,7 +12,7 @@ set(PIPVOL_DOS_FLAGS
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -msoft-float
   -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
-  -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR}/tests)
+  -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
 
 # add_dos_program(TARGET FILE source...): builds ${CMAKE_BINARY_DIR}/FILE, checked after

@@ -25,8 +25,9 @@ class DisplayScreen final : public Screen {
  private:
   void record_cursor(uint16_t row, uint16_t column);
 
-  uint16_t memory_segment_;  // 0 in a graphics mode
-  uint16_t page_offset_;
-  uint8_t page_;
-  uint8_t columns_;
+  // Initialised here so that the object needs no constructor at run time.
+  uint16_t memory_segment_ = 0;  // 0 in a graphics mode
+  uint16_t page_offset_ = 0;
+  uint8_t page_ = 0;
+  uint8_t columns_ = 0;
 };

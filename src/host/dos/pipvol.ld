@@ -20,6 +20,11 @@ SECTIONS
     *(COMMON)
     __bss_end = .;
   }
+  /* The entry runs no constructors, so none may exist. */
+  .init_array : {
+    KEEP(*(.init_array .init_array.* .ctors .ctors.*))
+  }
+  ASSERT(SIZEOF(.init_array) == 0, "a global needs a constant initialiser: constructors are never run")
   /DISCARD/ : {
     *(.eh_frame*)
     *(.comment)

@@ -1,0 +1,256 @@
+// RUNPV CASES RESULTS: the DOSBox test harness. Each case in CASES names an environment
+// block, a command tail and the conditions of one run of PIPVOL.COM, which it starts
+// with EXEC; RESULTS gets what the run left behind. Directives, one a line:
+//   CASE name              starts a case
+//   ENV hex                one environment entry, as hex bytes (repeatable)
+//   TAIL hex               the raw command tail without its CR, as hex bytes
+//   OUT file               standard output to this file (else the console)
+//   MEM paragraphs         leave the program only this much memory (hex)
+//   SCREEN row column      console run: known screen, cursor there (hex, from 0)
+//   MIXER base value       write register 0x3B at base first, read it back after (hex)
+//   RUN                    runs the case
+// dos test helper.
+#include "tests/host/dos/helper_text.h"
+
+// Reached only from the EXEC call's assembly.
+[[gnu::used]] uint16_t exec_saved_sp;
+[[gnu::used]] uint16_t exec_saved_ss;
+[[gnu::used]] uint8_t exec_failed;
+
+namespace {
+
+constexpr uint16_t kVideoText = 0xB800;
+constexpr uint8_t kRows = 25;
+constexpr uint8_t kColumns = 80;
+const uint8_t kWatchedVectors[] = {0x00, 0x04, 0x1B, 0x23, 0x24};
+
+char cases[16384];
+alignas(16) uint8_t environment[12288];
+uint8_t tail[130];
+uint8_t fcb[40];
+OutputBuffer out;
+
+struct Case {
+  char name[48];
+  char output[16];
+  uint16_t environment_size;
+  uint16_t memory;
+  bool screen;
+  uint8_t row, column;
+  bool mixer;
+  uint16_t mixer_base;
+  uint8_t sentinel;
+};
+Case current;
+
+const char* skip_blanks(const char* at) {
+  while (*at == ' ') ++at;
+  return at;
+}
+
+// Parses hex pairs into `to`; returns how many bytes.
+uint16_t parse_hex_bytes(const char* at, uint8_t* to, uint16_t room) {
+  uint16_t n = 0;
+  while (n < room && hex_value(at[0]) >= 0 && hex_value(at[1]) >= 0) {
+    to[n++] = static_cast<uint8_t>(hex_value(at[0]) * 16 + hex_value(at[1]));
+    at += 2;
+  }
+  return n;
+}
+
+const char* next_number(const char* at, uint16_t* value) {
+  at = skip_blanks(at);
+  *value = parse_hex(at);
+  while (hex_value(*at) >= 0) ++at;
+  return at;
+}
+
+bool starts(const char* line, const char* word) {
+  while (*word != 0) {
+    if (*line++ != *word++) return false;
+  }
+  return *line == ' ' || *line == 0;
+}
+
+void copy_word(const char* from, char* to, uint16_t room) {
+  uint16_t n = 0;
+  while (from[n] != 0 && from[n] != ' ' && n + 1 < room) {
+    to[n] = from[n];
+    ++n;
+  }
+  to[n] = 0;
+}
+
+void record_vectors(FarPointer* into) {
+  for (uint8_t i = 0; i < sizeof kWatchedVectors; ++i) into[i] = dos_vector(kWatchedVectors[i]);
+}
+
+void prepare_screen() {
+  bios_set_video_mode(3);
+  for (uint8_t row = 0; row < kRows; ++row) {
+    for (uint8_t column = 0; column < kColumns; ++column) {
+      poke_far(kVideoText, static_cast<uint16_t>((row * kColumns + column) * 2), static_cast<uint8_t>('a' + row));
+    }
+  }
+  bios_set_cursor(0, current.row, current.column);
+}
+
+void run_case(uint16_t results) {
+  if (current.mixer) {
+    outb(0x3B, static_cast<uint16_t>(current.mixer_base + 4));
+    outb(current.sentinel, static_cast<uint16_t>(current.mixer_base + 5));
+  }
+  environment[current.environment_size] = 0;  // the empty entry that ends the block
+  environment[current.environment_size + 1] = 0;
+  uint16_t our_segment = code_segment();
+  ExecParameters parameters;
+  parameters.environment_segment = static_cast<uint16_t>(our_segment + near_offset(environment) / 16);
+  parameters.command_tail = FarPointer{near_offset(tail), our_segment};
+  parameters.first_fcb = FarPointer{near_offset(fcb), our_segment};
+  parameters.second_fcb = FarPointer{near_offset(fcb), our_segment};
+
+  dos_set_break_checking(1);
+  uint8_t break_before = dos_break_checking();
+  FarPointer vectors_before[sizeof kWatchedVectors];
+  record_vectors(vectors_before);
+  if (current.screen) prepare_screen();
+
+  uint16_t file = 0xFFFF, saved_output = 0xFFFF;
+  if (current.output[0] != 0) {
+    file = dos_create(current.output);
+    saved_output = dos_duplicate(1);
+    dos_force_duplicate(file, 1);
+  }
+  uint16_t filler = 0;
+  if (current.memory != 0) {
+    // DOS gives the copy of the environment its own block, then the program the rest.
+    uint16_t environment_paragraphs = static_cast<uint16_t>((current.environment_size + 2 + 2 + 80 + 15) / 16);
+    uint16_t largest = dos_largest_block();
+    uint16_t keep = static_cast<uint16_t>(current.memory + environment_paragraphs + 2);
+    if (largest > keep) filler = dos_allocate(static_cast<uint16_t>(largest - keep));
+  }
+  bool started = dos_exec("PIPVOL.COM", &parameters);
+  if (filler != 0) dos_free(filler);
+  if (file != 0xFFFF) {
+    dos_force_duplicate(saved_output, 1);
+    dos_close(saved_output);
+    dos_close(file);
+  }
+  uint16_t status = dos_child_status();
+  uint8_t break_after = dos_break_checking();
+  FarPointer vectors_after[sizeof kWatchedVectors];
+  record_vectors(vectors_after);
+  uint16_t cursor = bios_cursor(0);
+  uint16_t recorded = peek_far_word(0x0040, 0x0050);
+
+  out.add("CASE ");
+  out.add(current.name);
+  out.add_line_end();
+  out.add(started ? "STARTED YES" : "STARTED NO");
+  out.add_line_end();
+  out.add("EXIT ");
+  out.add_hex(status, 4);
+  out.add_line_end();
+  out.add("BREAK ");
+  out.add_hex(break_before, 2);
+  out.add(' ');
+  out.add_hex(break_after, 2);
+  out.add_line_end();
+  bool same = true;
+  for (uint8_t i = 0; i < sizeof kWatchedVectors; ++i) {
+    same = same && vectors_before[i].offset == vectors_after[i].offset &&
+           vectors_before[i].segment == vectors_after[i].segment;
+  }
+  out.add(same ? "VECTORS SAME" : "VECTORS CHANGED");
+  out.add_line_end();
+  out.add("CURSOR ");
+  out.add_hex(cursor, 4);
+  out.add(' ');
+  out.add_hex(recorded, 4);
+  out.add_line_end();
+  if (current.mixer) {
+    outb(0x3B, static_cast<uint16_t>(current.mixer_base + 4));
+    out.add("MIXER ");
+    out.add_hex(inb(static_cast<uint16_t>(current.mixer_base + 5)), 2);
+    out.add_line_end();
+  }
+  if (current.screen) {
+    for (uint8_t row = 0; row < kRows; ++row) {
+      out.add("ROW ");
+      out.add_hex(row, 2);
+      out.add(' ');
+      for (uint8_t column = 0; column < kColumns; ++column) {
+        out.add(static_cast<char>(peek_far(kVideoText, static_cast<uint16_t>((row * kColumns + column) * 2))));
+      }
+      out.add_line_end();
+    }
+    bios_set_video_mode(3);
+  }
+  out.add("END");
+  out.add_line_end();
+  out.flush(results);
+}
+
+}  // namespace
+
+extern "C" [[noreturn]] void dos_main() {
+  char case_file[80], result_file[80];
+  if (!tail_word(0, case_file, sizeof case_file) || !tail_word(1, result_file, sizeof result_file)) dos_exit(2);
+  // A .COM program owns all memory at first; keep 64 KiB so the stack stays inside.
+  dos_resize(code_segment(), 0x1000);
+  uint16_t input = dos_open(case_file);
+  if (input == 0xFFFF) dos_exit(3);
+  uint16_t size = dos_read(input, cases, sizeof cases - 1);
+  dos_close(input);
+  cases[size] = 0;
+  uint16_t results = dos_create(result_file);
+  if (results == 0xFFFF) dos_exit(4);
+
+  char* line = cases;
+  while (*line != 0) {
+    char* end = line;
+    while (*end != 0 && *end != '\n') ++end;
+    char* next = *end == '\n' ? end + 1 : end;
+    if (end > line && end[-1] == '\r') --end;
+    *end = 0;
+    const char* argument = skip_blanks(line);
+    while (*argument != 0 && *argument != ' ') ++argument;
+    argument = skip_blanks(argument);
+
+    if (starts(line, "CASE")) {
+      current = Case{};
+      copy_word(argument, current.name, sizeof current.name);
+      tail[0] = 0;
+      tail[1] = '\r';
+    } else if (starts(line, "ENV")) {
+      uint16_t n = parse_hex_bytes(argument, environment + current.environment_size,
+                                   static_cast<uint16_t>(sizeof environment - 2 - current.environment_size));
+      current.environment_size = static_cast<uint16_t>(current.environment_size + n);
+      environment[current.environment_size++] = 0;
+    } else if (starts(line, "TAIL")) {
+      tail[0] = static_cast<uint8_t>(parse_hex_bytes(argument, tail + 1, 126));
+      tail[tail[0] + 1] = '\r';
+    } else if (starts(line, "OUT")) {
+      copy_word(argument, current.output, sizeof current.output);
+    } else if (starts(line, "MEM")) {
+      next_number(argument, &current.memory);
+    } else if (starts(line, "SCREEN")) {
+      uint16_t row, column;
+      next_number(next_number(argument, &row), &column);
+      current.screen = true;
+      current.row = static_cast<uint8_t>(row);
+      current.column = static_cast<uint8_t>(column);
+    } else if (starts(line, "MIXER")) {
+      uint16_t base, value;
+      next_number(next_number(argument, &base), &value);
+      current.mixer = true;
+      current.mixer_base = base;
+      current.sentinel = static_cast<uint8_t>(value);
+    } else if (starts(line, "RUN")) {
+      run_case(results);
+    }
+    line = next;
+  }
+  dos_close(results);
+  dos_exit(0);
+}
