@@ -7,7 +7,7 @@ find_program(PIPVOL_DOS_OBJCOPY NAMES objcopy REQUIRED)
 # -msoft-float turns any floating-point operation into a library call that cannot link.
 set(PIPVOL_DOS_FLAGS
   -m16 -march=i386 -Oz -std=c++17 -mregparm=3 -mpreferred-stack-boundary=2 -freg-struct-return
-  -malign-data=abi -fomit-frame-pointer -flto
+  -malign-data=abi -fomit-frame-pointer -fno-expensive-optimizations -flto
   -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fno-pic -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -msoft-float
   -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections

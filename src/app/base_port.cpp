@@ -10,6 +10,7 @@ const uint8_t kBlaster[] = "BLASTER";
 const uint8_t kMissingVariable[] = "No BLASTER variable, assuming A220";
 const uint8_t kTooShort[] = "BLASTER variable is too short to be useful... assuming A220";
 const uint8_t kMissingAddress[] = "BLASTER variable missing A2xx, assuming A220";
+constexpr Text kNotices[] = {text_of(kMissingVariable), text_of(kTooShort), text_of(kMissingAddress)};
 
 constexpr uint16_t kMinimumUsefulLength = 10;
 constexpr uint16_t kAddressDigits = 3;
@@ -25,27 +26,24 @@ uint8_t hex_digit_value(uint8_t byte) {
 }  // namespace
 
 BasePortChoice choose_base_port(Text value, uint16_t base_port) {
-  const uint8_t* notice = kMissingVariable;
-  if (value.length != 0) notice = kTooShort;
+  uint8_t notice = value.length == 0 ? 0 : 1;
   if (value.length >= kMinimumUsefulLength) {
-    notice = kMissingAddress;
-    uint16_t at = 0;
-    while (at + 1 < value.length && !(value.bytes[at] == 'A' && value.bytes[at + 1] == '2')) ++at;
+    notice = 2;
+    const uint8_t* at = value.bytes;
+    const uint8_t* end = value.bytes + value.length;
+    while (at + 1 < end && !(at[0] == 'A' && at[1] == '2')) ++at;
     uint16_t number = 0;
-    uint16_t digits = 0;
-    for (uint16_t i = static_cast<uint16_t>(at + 1); i < value.length && digits < kAddressDigits; ++i) {
-      uint8_t digit = hex_digit_value(value.bytes[i]);
+    uint8_t digits = 0;
+    for (++at; at < end && digits < kAddressDigits; ++at, ++digits) {
+      uint8_t digit = hex_digit_value(*at);
       if (digit == 16) break;
       number = static_cast<uint16_t>(number * 16 + digit);
-      ++digits;
     }
     // Fewer than three digits would put the mixer on the DMA controller or the interrupt
     // controller's ports; writing there can hang the PC, so such an address is no address.
     if (digits == kAddressDigits) return BasePortChoice{number, false, Text{nullptr, 0}};
   }
-  uint16_t length = 0;
-  while (notice[length] != 0) ++length;
-  return BasePortChoice{base_port, true, Text{notice, length}};
+  return BasePortChoice{base_port, true, kNotices[notice]};
 }
 
 uint16_t select_base_port(uint16_t base_port) {

@@ -13,6 +13,7 @@ const uint8_t kUsage1[] = "Usage : PIPVOL x ";
 const uint8_t kUsage2[] = "x is a number between 0 (mute) and 3 (loudest)";
 const uint8_t kUsage3[] = "SB Mixer Emulation must be enabled in KNOBS util";
 const uint8_t kUsage4[] = "Program uses BLASTER environment variable for the address";
+constexpr Text kUsage[] = {text_of(kUsage1), text_of(kUsage2), text_of(kUsage3), text_of(kUsage4)};
 
 }  // namespace
 
@@ -23,8 +24,5 @@ void run_main_sequence() {
     set_speaker_level(base_port, tail.bytes[0]);
     return;
   }
-  write_line(text_of(kUsage1));
-  write_line(text_of(kUsage2));
-  write_line(text_of(kUsage3));
-  write_line(text_of(kUsage4));
+  for (const Text& line : kUsage) write_line(line);
 }

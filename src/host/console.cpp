@@ -19,7 +19,6 @@ void Console::start_redirected(ByteSink* sink, uint16_t line_width) {
   column_ = 1;
   row_ = 1;
   window_bottom_ = 1;
-  scroll_pending_ = false;
 }
 
 void Console::start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows,
@@ -31,10 +30,11 @@ void Console::start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows
   window_bottom_ = rows > 1 ? static_cast<uint16_t>(rows - 1) : 1;
   row_ = cursor_row;
   column_ = cursor_column;
-  scroll_pending_ = false;
+  // A cursor on the bottom row moves up one; the window scrolls to make room before
+  // anything is shown, since every run that gets here writes at least one line.
   if (row_ > window_bottom_) {
     row_ = window_bottom_;
-    scroll_pending_ = true;
+    screen_->scroll_window(1, window_bottom_);
   }
 }
 
@@ -51,10 +51,8 @@ void Console::write_line(Text text) {
 void Console::write_number_line(Single value) {
   uint8_t text[kNumberTextCapacity + 1];
   uint8_t length = format_number_text(value, text);
-  text[length++] = ' ';
-  fit(length);
-  put_all(text, length);
-  line_end();
+  text[length++] = ' ';  // fitted with the number, as one item
+  write_line(Text{text, length});
 }
 
 void Console::line_end() {
@@ -82,13 +80,11 @@ void Console::put(uint8_t byte) {
     return;
   }
   if (column_ > width_) next_row();
-  scroll_if_pending();
   screen_->put_cell(row_, column_, byte);
   ++column_;
 }
 
 void Console::next_row() {
-  scroll_if_pending();
   column_ = 1;
   if (row_ >= window_bottom_) {
     screen_->scroll_window(1, window_bottom_);
@@ -96,10 +92,4 @@ void Console::next_row() {
     ++row_;
   }
   screen_->place_cursor(row_, column_);
-}
-
-void Console::scroll_if_pending() {
-  if (!scroll_pending_) return;
-  scroll_pending_ = false;
-  screen_->scroll_window(1, window_bottom_);
 }

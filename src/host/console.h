@@ -36,7 +36,7 @@ class Console {
 
   /// Console mode over `screen`, with the cursor where the display reports it. Output
   /// stays in rows 1 to rows - 1; a cursor on the bottom row moves up one, and the
-  /// window scrolls once just before the first output.
+  /// window scrolls once before any output.
   void start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows, uint16_t cursor_row,
                        uint16_t cursor_column);
 
@@ -56,7 +56,6 @@ class Console {
   void put(uint8_t byte);
   void put_all(const uint8_t* bytes, uint32_t length);
   void next_row();
-  void scroll_if_pending();
 
   ByteSink* sink_;
   Screen* screen_;
@@ -64,5 +63,4 @@ class Console {
   uint16_t column_;
   uint16_t row_;
   uint16_t window_bottom_;
-  bool scroll_pending_;
 };

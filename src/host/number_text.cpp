@@ -14,7 +14,7 @@ constexpr int16_t kSignificantDigits = 7;
 // significand times 5^149), held one digit a byte, least significant first.
 constexpr int16_t kMaxDigits = 116;
 
-// The largest powers that keep 9 × factor + carry below 2^32.
+// The largest powers that keep 9 × factor + carry below 2^32 in multiply_add().
 constexpr uint8_t kTwoChunkPower = 28;   // 9 × 2^28 + carry < 2^32
 constexpr uint8_t kFiveChunkPower = 12;  // 9 × 5^12 + carry < 2^32
 
@@ -23,22 +23,13 @@ struct ExactDecimal {
   int16_t count;
 };
 
-void multiply(ExactDecimal& number, uint32_t factor) {
-  uint32_t carry = 0;
-  for (int16_t i = 0; i < number.count || carry != 0; ++i) {
+// number = number × factor + carry × 10^from, with the digits below `from` left alone.
+void multiply_add(ExactDecimal& number, uint32_t factor, uint32_t carry, int16_t from) {
+  for (int16_t i = from; i < number.count || carry != 0; ++i) {
     if (i == number.count) number.digits[number.count++] = 0;
     uint32_t product = number.digits[i] * factor + carry;
     number.digits[i] = static_cast<uint8_t>(product % 10);
     carry = product / 10;
-  }
-}
-
-// number × base^power, in as few passes as fit in 32 bits.
-void multiply_by_power(ExactDecimal& number, uint32_t base, int16_t power, uint8_t chunk_power) {
-  while (power > 0) {
-    uint32_t factor = 1;
-    for (uint8_t i = 0; i < chunk_power && power > 0; ++i, --power) factor *= base;
-    multiply(number, factor);
   }
 }
 
@@ -56,45 +47,39 @@ DecimalDigits decimal_digits(Single value) {
   if (significand == 0) return DecimalDigits{{'0'}, 1, 0};
 
   // Step 2: an exact integer and a power of ten; for a negative power2,
-  // s / 2^p = s × 5^p / 10^p.
+  // s / 2^p = s × 5^p / 10^p. The significand is below 2^24, so it is one factor, and
+  // the powers go in chunks as large as a 32-bit product allows.
   ExactDecimal number;
-  number.count = 0;
-  for (; significand != 0; significand /= 10) {
-    number.digits[number.count++] = static_cast<uint8_t>(significand % 10);
-  }
-  int16_t scale = 0;
-  if (power2 >= 0) {
-    multiply_by_power(number, 2, power2, kTwoChunkPower);
-  } else {
-    multiply_by_power(number, 5, static_cast<int16_t>(-power2), kFiveChunkPower);
-    scale = power2;
+  number.digits[0] = 1;
+  number.count = 1;
+  multiply_add(number, significand, 0, 0);
+  int16_t scale = power2 < 0 ? power2 : 0;
+  uint32_t base = power2 < 0 ? 5 : 2;
+  uint8_t chunk_power = power2 < 0 ? kFiveChunkPower : kTwoChunkPower;
+  for (int16_t power = power2 < 0 ? static_cast<int16_t>(-power2) : power2; power > 0;) {
+    uint32_t factor = 1;
+    for (uint8_t i = 0; i < chunk_power && power > 0; ++i, --power) factor *= base;
+    multiply_add(number, factor, 0, 0);
   }
 
-  // Step 3: the first seven digits, rounded half up at the eighth. The eighth digit alone
-  // decides: the rest is at least half a unit exactly when it is 5 or more.
-  DecimalDigits result = {};
+  // Step 3: round half up at the eighth digit: adding half a unit of the seventh and
+  // cutting after it is exact, and a carry through seven nines just adds a digit.
+  if (number.count > kSignificantDigits) {
+    multiply_add(number, 1, 5, static_cast<int16_t>(number.count - kSignificantDigits - 1));
+  }
+
+  // Step 4: the first seven digits at most, with trailing zeros moved into the scale.
   int16_t top = number.count;
   int16_t kept = top < kSignificantDigits ? top : kSignificantDigits;
+  scale = static_cast<int16_t>(scale + top - kept);
+  while (number.digits[top - kept] == 0) {
+    --kept;
+    ++scale;
+  }
+  DecimalDigits result;
   for (int16_t i = 0; i < kept; ++i) result.digits[i] = static_cast<uint8_t>('0' + number.digits[top - 1 - i]);
-  result.scale = static_cast<int16_t>(scale + top - kept);
-  int16_t last = kept;  // digits kept, less any that the carry turned to trailing zeros
-  if (top > kSignificantDigits && number.digits[top - kSignificantDigits - 1] >= 5) {
-    while (last > 0 && result.digits[last - 1] == '9') --last;
-    if (last == 0) {  // the carry ran through seven nines: a single 1, one decade up
-      result.digits[last++] = '1';
-      result.scale = static_cast<int16_t>(result.scale + kSignificantDigits);
-    } else {
-      ++result.digits[last - 1];
-      result.scale = static_cast<int16_t>(result.scale + kept - last);
-    }
-  }
-
-  // Step 4: trailing zeros go into the scale.
-  while (result.digits[last - 1] == '0') {
-    --last;
-    ++result.scale;
-  }
-  result.count = static_cast<uint8_t>(last);
+  result.count = static_cast<uint8_t>(kept);
+  result.scale = scale;
   return result;
 }
 
@@ -111,28 +96,21 @@ uint8_t format_number_text(Single value, uint8_t* out) {
 
   DecimalDigits d = decimal_digits(value);
   int16_t n = d.count;
-  const uint8_t* text = d.digits;
-  // The number of digits before the point.
-  int16_t whole = static_cast<int16_t>(d.scale + n);
-
-  if (whole <= kSignificantDigits && d.scale >= -kSignificantDigits) {
-    // Fixed notation: no zero before the point, no point after a whole value.
-    if (whole <= 0) {
-      *at++ = '.';
-      for (int16_t i = whole; i < 0; ++i) *at++ = '0';
-      whole = 0;
-    }
-    int16_t end = whole > n ? whole : n;
-    for (int16_t i = 0; i < end; ++i) {
-      if (i == whole && whole != 0) *at++ = '.';
-      *at++ = i < n ? text[i] : '0';
-    }
-  } else {
-    // Exponent notation: one digit before the point.
-    for (int16_t i = 0; i < n; ++i) {
-      if (i == 1) *at++ = '.';
-      *at++ = text[i];
-    }
+  int16_t whole = static_cast<int16_t>(d.scale + n);  // digits before the point
+  // Fixed notation where it needs no more than seven places either side; otherwise one
+  // digit before the point and an exponent.
+  bool fixed = whole <= kSignificantDigits && d.scale >= -kSignificantDigits;
+  int16_t point = fixed ? whole : 1;
+  if (point <= 0) {  // no zero before the point
+    *at++ = '.';
+    for (; point < 0; ++point) *at++ = '0';
+  }
+  int16_t end = point > n ? point : n;  // a whole value has no point
+  for (int16_t i = 0; i < end; ++i) {
+    if (i == point && i != 0) *at++ = '.';
+    *at++ = i < n ? d.digits[i] : '0';
+  }
+  if (!fixed) {
     int16_t exponent = static_cast<int16_t>(whole - 1);
     *at++ = 'E';
     *at++ = exponent < 0 ? '-' : '+';

@@ -11,21 +11,18 @@ namespace {
 const uint8_t kLocation[] = " in module PIPVOL   at address ";
 const uint8_t kHitAnyKey[] = "Hit any key to return to system";
 
-uint8_t* append_hex(uint16_t value, uint8_t* out) {
-  for (int8_t shift = 12; shift >= 0; shift = static_cast<int8_t>(shift - 4)) {
-    uint8_t nibble = (value >> shift) & 0xF;
-    *out++ = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
-  }
-  return out;
-}
-
 }  // namespace
 
 void end_with_run_time_error(Text error, const void* code_address) {
   FailurePlace place = failure_place(code_address);
+  uint32_t where = static_cast<uint32_t>(place.segment) << 16 | place.offset;
   uint8_t address[9];
-  append_hex(place.offset, append_hex(place.segment, address) + 1);
-  address[4] = ':';
+  uint8_t* at = address;
+  for (int8_t shift = 28; shift >= 0; shift = static_cast<int8_t>(shift - 4)) {
+    if (shift == 12) *at++ = ':';
+    uint8_t nibble = (where >> shift) & 0xF;
+    *at++ = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
+  }
 
   Console& console = host.console;
   console.line_end();

@@ -11,10 +11,9 @@ constexpr uint32_t kFractionBits = 23;
 
 Single single_quotient(uint16_t numerator, uint8_t power) {
   if (numerator == 0) return Single{0};
-  uint32_t top = 15;
-  while ((numerator >> top) == 0) --top;
-  // A 16-bit numerator needs at most 16 of the 24 significand bits: no rounding.
-  uint32_t fraction = (static_cast<uint32_t>(numerator) << (kFractionBits - top)) & 0x7FFFFFu;
-  uint32_t exponent = kExponentBias + top - power;
-  return Single{(exponent << kFractionBits) | fraction};
+  // Shift the leading 1 up to the significand's hidden bit; 16 bits need no rounding.
+  uint32_t significand = numerator;
+  uint32_t exponent = kExponentBias + kFractionBits - power;
+  for (; (significand >> kFractionBits) == 0; --exponent) significand <<= 1;
+  return Single{(exponent << kFractionBits) | (significand & 0x7FFFFFu)};
 }

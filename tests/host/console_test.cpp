@@ -157,7 +157,7 @@ TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
   for (size_t row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
   Console console;
   console.start_on_screen(&screen, 80, 25, 25, 1);
-  EXPECT_EQ(screen.scrolls, 0);  // not before the first output
+  EXPECT_EQ(screen.scrolls, 1);  // before anything is shown
   console.write_text(text("hi"));
   EXPECT_EQ(screen.scrolls, 1);
   EXPECT_EQ(screen.cells[0], repeat('B', 80));  // row 1 scrolled away

@@ -37,10 +37,8 @@ FailurePlace failure_place(const void* code_address) {
 void wait_for_key() {
   // A short pause of about a sixth of a second, so that a key already on its way
   // counts as typed before.
-  for (uint8_t ticks = 0; ticks < 3; ++ticks) {
-    uint16_t start = peek_far_word(kBiosDataSegment, kTimerTicks);
-    while (peek_far_word(kBiosDataSegment, kTimerTicks) == start) {
-    }
+  uint16_t start = peek_far_word(kBiosDataSegment, kTimerTicks);
+  while (static_cast<uint16_t>(peek_far_word(kBiosDataSegment, kTimerTicks) - start) < 3) {
   }
   while (bios_key_waiting()) bios_read_key();
   bios_read_key();

@@ -48,7 +48,7 @@ _start:
         int     $0x21
 
 .Lneed_386_text:
-        .ascii  "PIPVOL needs an 80386 or later processor\r\n$"
+        .ascii  "PIPVOL needs a 386 or later processor\r\n$"
 
         # Critical-error handler for the run: "ignore", so a failed write is not noticed
         # and the program carries on, with no Abort, Retry, Fail question.
