@@ -1,0 +1,362 @@
+// PIPVOL.COM inside DOSBox with an emulated SB16. One DOSBox start per mixer base runs
+// every case through the RUNPV harness; the tests then read what each run left behind:
+// its output file, exit status, break flag, vectors, cursor, screen and the mixer's
+// speaker volume register.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/native_run.h"
+
+namespace {
+
+constexpr int kSentinel = 0x5A;  // bits 5..0 set: no level byte can leave it there
+
+struct DosCase {
+  std::string name;  // also the output file's name: at most eight characters
+  std::vector<std::string> environment;
+  std::string tail;  // the raw command tail, as a shell would give it
+  bool console = false;
+  int row = 0, column = 0;  // console runs: the cursor at the start, from 0
+  int memory = 0;           // paragraphs left for the program, 0 for all
+};
+
+struct DosRun {
+  bool started = false;
+  int exit_status = -1;
+  int termination = -1;
+  std::string break_flags;
+  bool vectors_same = false;
+  std::string cursor;
+  int mixer = -1;
+  std::vector<std::string> rows;
+  std::string output;
+};
+
+std::string hex(const std::string& bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (unsigned char byte : bytes) {
+    text.push_back(digits[byte >> 4]);
+    text.push_back(digits[byte & 15]);
+  }
+  return text;
+}
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
+  std::string text;
+  char line[64];
+  for (const DosCase& c : cases) {
+    text += "CASE " + c.name + "\r\n";
+    for (const std::string& entry : c.environment) text += "ENV " + hex(entry) + "\r\n";
+    text += "TAIL " + hex(c.tail) + "\r\n";
+    if (c.console) {
+      std::snprintf(line, sizeof line, "SCREEN %X %X\r\n", c.row, c.column);
+      text += line;
+    } else {
+      text += "OUT " + c.name + ".OUT\r\n";
+    }
+    if (c.memory != 0) {
+      std::snprintf(line, sizeof line, "MEM %X\r\n", c.memory);
+      text += line;
+    }
+    std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
+    text += line;
+  }
+  return text;
+}
+
+std::map<std::string, DosRun> parse_results(const std::string& text, const std::string& dir) {
+  std::map<std::string, DosRun> runs;
+  std::istringstream in(text);
+  std::string line;
+  DosRun* run = nullptr;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::string word = line.substr(0, line.find(' '));
+    std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
+    if (word == "CASE") {
+      run = &runs[rest];
+      run->output = read_file(dir + "/" + rest + ".OUT");
+    } else if (run == nullptr) {
+      continue;
+    } else if (word == "STARTED") {
+      run->started = rest == "YES";
+    } else if (word == "EXIT") {
+      int status = std::stoi(rest, nullptr, 16);
+      run->termination = status >> 8;
+      run->exit_status = status & 0xFF;
+    } else if (word == "BREAK") {
+      run->break_flags = rest;
+    } else if (word == "VECTORS") {
+      run->vectors_same = rest == "SAME";
+    } else if (word == "CURSOR") {
+      run->cursor = rest;
+    } else if (word == "MIXER") {
+      run->mixer = std::stoi(rest, nullptr, 16);
+    } else if (word == "ROW") {
+      run->rows.push_back(rest.substr(3));
+    }
+  }
+  return runs;
+}
+
+// One DOSBox start: the batch runs RUNPV once per case file, with the DOS version
+// that each file's cases need.
+struct Session {
+  std::vector<std::pair<std::string, std::vector<DosCase>>> files;  // file name, cases
+  std::vector<std::string> versions;                                // "VER SET" before each
+  int mixer_base;
+};
+
+std::map<std::string, DosRun> run_session(const Session& session, double* seconds) {
+  char pattern[] = "/tmp/pipvol-dosbox-XXXXXX";
+  std::string dir = mkdtemp(pattern);
+  write_file(dir + "/PIPVOL.COM", read_file(PIPVOL_COM));
+  write_file(dir + "/RUNPV.COM", read_file(RUNPV_COM));
+  char base[8];
+  std::snprintf(base, sizeof base, "%X", session.mixer_base);
+  write_file(dir + "/dosbox.conf",
+             std::string("[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+                         "[cpu]\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
+                         "[sblaster]\nsbtype=sb16\nsbbase=") +
+                 base + "\n[autoexec]\n");
+  std::string batch;
+  for (size_t i = 0; i < session.files.size(); ++i) {
+    const std::string& name = session.files[i].first;
+    write_file(dir + "/" + name + ".TXT", case_file(session.files[i].second, session.mixer_base));
+    batch += "VER SET " + session.versions[i] + "\r\nRUNPV " + name + ".TXT " + name + ".RES\r\n";
+  }
+  batch += "VER SET 5 0\r\n";
+  write_file(dir + "/RUN.BAT", batch);
+
+  // A run that hangs would keep DOSBox going for ever: it gets a minute.
+  std::string command = "cd " + dir +
+                        " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+                        "-conf dosbox.conf -c 'mount c .' -c 'c:' -c 'CALL RUN.BAT' -c exit "
+                        ">dosbox.log 2>&1";
+  auto start = std::chrono::steady_clock::now();
+  int status = std::system(command.c_str());
+  *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(status, 0) << "DOSBox did not finish: " << read_file(dir + "/dosbox.log");
+
+  std::map<std::string, DosRun> runs;
+  for (const auto& file : session.files) {
+    for (const auto& run : parse_results(read_file(dir + "/" + file.first + ".RES"), dir)) {
+      runs.insert(run);
+    }
+  }
+  std::system(("rm -rf " + dir).c_str());
+  return runs;
+}
+
+const std::string kUsage =
+    "Usage : PIPVOL x \r\n"
+    "x is a number between 0 (mute) and 3 (loudest)\r\n"
+    "SB Mixer Emulation must be enabled in KNOBS util\r\n"
+    "Program uses BLASTER environment variable for the address\r\n";
+const std::string kNoVariable = "No BLASTER variable, assuming A220\r\n";
+const std::string kNoAddress = "BLASTER variable missing A2xx, assuming A220\r\n";
+const std::string kSb = "BLASTER=A220 I5 D1 T3";
+
+std::string confirmation(char digit) { return std::string("PC speaker volume set to ") + digit + " \r\n"; }
+
+// Redirected runs at base 0x220: what PIPVOL prints and what the mixer holds after.
+struct Expectation {
+  DosCase run;
+  std::string output;
+  int mixer;  // kSentinel: untouched
+};
+
+const std::vector<Expectation>& redirected_table() {
+  static const std::vector<Expectation> table = {
+      {{"NOVAR", {}, " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{"LEVEL0", {kSb}, " 0"}, confirmation('0'), 0x00},
+      {{"LEVEL1", {kSb}, " 1"}, confirmation('1'), 0x40},
+      {{"LEVEL2", {kSb}, " 2"}, confirmation('2'), 0x80},
+      {{"LEVEL3", {kSb}, " 3"}, confirmation('3'), 0xC0},
+      {{"CLAMP9", {kSb}, " 9"}, confirmation('3'), 0xC0},
+      {{"HYPHEN", {kSb}, " -"}, confirmation('0'), 0x00},
+      {{"LETTER", {kSb}, " q"}, confirmation('3'), 0xC0},
+      {{"BLANKS3", {kSb}, "   3"}, confirmation('3'), 0xC0},
+      {{"USAGE", {kSb}, ""}, kUsage, kSentinel},
+      {{"USAGENO", {}, ""}, kNoVariable + kUsage, kSentinel},
+      {{"TWOCHARS", {kSb}, " 12"}, kUsage, kSentinel},
+      {{"TRAILING", {kSb}, " 2 "}, kUsage, kSentinel},
+      {{"SLASHQ", {kSb}, " /?"}, kUsage, kSentinel},
+      // A base that is not DOSBox's: the writes go elsewhere.
+      {{"OTHER", {"BLASTER=A260 I5 D1 T3"}, " 2"}, confirmation('2'), kSentinel},
+      // Environment blocks that SET cannot make.
+      {{"LOWER", {"blaster=A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{"BLANKEQ", {"BLASTER =A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{"NAMEX", {"BLASTERX=A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{"TWOFIRST", {kSb, "BLASTER=A260 I5 D1 T3"}, " 1"}, confirmation('1'), 0x40},
+      {{"TWOOTHER", {"BLASTER=A260 I5 D1 T3", kSb}, " 1"}, confirmation('1'), kSentinel},
+      {{"SHORTA", {"BLASTER=T6 D1 I5 A22"}, " 2"}, kNoAddress + confirmation('2'), 0x80},
+      {{"TOOSHORT", {"BLASTER=A220"}, ""}, "BLASTER variable is too short to be useful... assuming A220\r\n" + kUsage, kSentinel},
+      {{"SPACEVAL", {"PATH=Z:\\", "BLASTER= A220 I5 D1"}, ""}, kUsage, kSentinel},
+  };
+  return table;
+}
+
+class PipvolInDosbox : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::vector<DosCase> main;
+    for (const Expectation& e : redirected_table()) main.push_back(e.run);
+    main.push_back({"SCREEN", {kSb}, " 3", true, 5, 10});
+    main.push_back({"BOTTOM", {}, " 1", true, 24, 0});
+    main.push_back({"FIT", {kSb}, " 2", true, 3, 60});
+    main.push_back({"FULLROW", {kSb}, "", true, 10, 0});
+    main.push_back({"NOROOM", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", false, 0, 0, 0x160});
+    Session at_220{{{"MAIN", main},
+                    {"DOS20", {{"DOS20", {kSb}, " 2"}}},
+                    {"DOS10", {{"DOS10", {kSb}, " 2"}}}},
+                   {"5 0", "2 0", "1 0"},
+                   0x220};
+    runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
+    Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
+    for (const auto& run : run_session(at_240, &seconds_)) runs_->insert(run);
+    std::printf("DOSBox runs took %.1f s\n", seconds_);
+  }
+  static void TearDownTestSuite() { delete runs_; }
+
+  static const DosRun& run(const std::string& name) {
+    static const DosRun missing;
+    auto found = runs_->find(name);
+    EXPECT_NE(found, runs_->end()) << name << " left no result";
+    return found == runs_->end() ? missing : found->second;
+  }
+
+  static std::map<std::string, DosRun>* runs_;
+  static double seconds_;
+};
+
+std::map<std::string, DosRun>* PipvolInDosbox::runs_ = nullptr;
+double PipvolInDosbox::seconds_ = 0;
+
+TEST_F(PipvolInDosbox, TypicalRunSetsTheRegisterAtTheBlasterBase) {
+  const DosRun& r = run("TYPICAL");
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.output, confirmation('2'));
+  EXPECT_EQ(r.output.size(), 29u);
+  EXPECT_EQ(r.mixer, 0x80);
+  EXPECT_EQ(r.exit_status, 0);
+}
+
+TEST_F(PipvolInDosbox, RedirectedRunsPrintAndWriteTheMixer) {
+  for (const Expectation& e : redirected_table()) {
+    SCOPED_TRACE(e.run.name);
+    const DosRun& r = run(e.run.name);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.output, e.output);
+    EXPECT_EQ(r.mixer, e.mixer);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.termination, 0);
+  }
+}
+
+TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
+  for (const auto& [name, r] : *runs_) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(r.break_flags, "01 01");  // on before, on again after
+    EXPECT_TRUE(r.vectors_same);
+  }
+}
+
+TEST_F(PipvolInDosbox, NativeBuildPrintsTheSameBytes) {
+  // The level branch aside: the native build is refused port access here.
+  for (const Expectation& e : redirected_table()) {
+    if (e.mixer != kSentinel || e.output.find("PC speaker") != std::string::npos) continue;
+    SCOPED_TRACE(e.run.name);
+    std::vector<std::string> arguments;
+    if (!e.run.tail.empty()) arguments.push_back(e.run.tail.substr(1));  // after its blank
+    Outcome native = run_native(PIPVOL_EXECUTABLE, e.run.environment, arguments);
+    EXPECT_EQ(native.out, run(e.run.name).output);
+    EXPECT_EQ(native.status, 0);
+  }
+}
+
+TEST_F(PipvolInDosbox, ConsoleLineGoesWhereTheCursorWas) {
+  const DosRun& r = run("SCREEN");
+  ASSERT_EQ(r.rows.size(), 25u);
+  EXPECT_EQ(r.rows[5], std::string(10, 'f') + "PC speaker volume set to 3 " + std::string(43, 'f'));
+  EXPECT_EQ(r.rows[6], std::string(80, 'g'));
+  EXPECT_EQ(r.cursor, "0600 0600");  // row 6, column 0: display and BIOS record agree
+  EXPECT_EQ(r.mixer, 0xC0);
+}
+
+TEST_F(PipvolInDosbox, BottomRowStartScrollsTheWindowAndLeavesTheLastRow) {
+  const DosRun& r = run("BOTTOM");
+  ASSERT_EQ(r.rows.size(), 25u);
+  // Three scrolls: one at the start, one after each of the two lines.
+  EXPECT_EQ(r.rows[0], std::string(80, 'd'));
+  EXPECT_EQ(r.rows[20], std::string(80, 'x'));
+  EXPECT_EQ(r.rows[21], "No BLASTER variable, assuming A220" + std::string(46, ' '));
+  EXPECT_EQ(r.rows[22], "PC speaker volume set to 1 " + std::string(53, ' '));
+  EXPECT_EQ(r.rows[23], std::string(80, ' '));
+  EXPECT_EQ(r.rows[24], std::string(80, 'y'));
+  EXPECT_EQ(r.cursor, "1700 1700");
+}
+
+TEST_F(PipvolInDosbox, ConsoleFitRuleStartsANewRow) {
+  const DosRun& r = run("FIT");
+  ASSERT_EQ(r.rows.size(), 25u);
+  // 27 characters do not fit in the 20 columns left after column 60.
+  EXPECT_EQ(r.rows[3], std::string(80, 'd'));
+  EXPECT_EQ(r.rows[4], "PC speaker volume set to 2 " + std::string(53, 'e'));
+  EXPECT_EQ(r.cursor, "0500 0500");
+}
+
+TEST_F(PipvolInDosbox, ConsoleUsageFromColumnOne) {
+  const DosRun& r = run("FULLROW");
+  ASSERT_EQ(r.rows.size(), 25u);
+  EXPECT_EQ(r.rows[10], "Usage : PIPVOL x " + std::string(63, 'k'));
+  EXPECT_EQ(r.rows[13], "Program uses BLASTER environment variable for the address" + std::string(23, 'n'));
+  EXPECT_EQ(r.cursor, "0E00 0E00");
+  EXPECT_EQ(r.mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, TooLittleMemoryIsOutOfStringSpace) {
+  const DosRun& r = run("NOROOM");
+  EXPECT_TRUE(r.started);
+  const std::string head = "\r\nOut of string space in module PIPVOL   at address ";
+  ASSERT_EQ(r.output.size(), head.size() + 9 + 2) << r.output;
+  EXPECT_EQ(r.output.substr(0, head.size()), head);
+  EXPECT_EQ(r.output[head.size() + 4], ':');
+  EXPECT_EQ(r.output.substr(head.size() + 9), "\r\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {
+  const DosRun& v2 = run("DOS20");
+  EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
+  EXPECT_EQ(v2.exit_status, 1);
+  EXPECT_EQ(v2.mixer, kSentinel);
+  const DosRun& v1 = run("DOS10");
+  EXPECT_TRUE(v1.started);
+  EXPECT_EQ(v1.output, "");
+  EXPECT_EQ(v1.mixer, kSentinel);
+}
+
+}  // namespace
