@@ -1,16 +1,12 @@
 // Whole runs of the main sequence: environment and tail in, bytes and port writes out.
 #include <gtest/gtest.h>
 
+#include "support/expected_text.h"
 #include "support/recording_host.h"
 
 namespace {
 
-const std::string kUsage =
-    "Usage : PIPVOL x \r\n"
-    "x is a number between 0 (mute) and 3 (loudest)\r\n"
-    "SB Mixer Emulation must be enabled in KNOBS util\r\n"
-    "Program uses BLASTER environment variable for the address\r\n";
-const std::string kNoVariable = "No BLASTER variable, assuming A220\r\n";
+const std::string& kNoVariable = kNoVariableNotice;
 const std::string kTypical = "BLASTER=A240 I7 D1 H5 P330 T6";
 
 struct Case {

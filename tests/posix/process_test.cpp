@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_text.h"
 #include "support/native_run.h"
 
 namespace {
@@ -13,11 +14,6 @@ Outcome run(const std::vector<std::string>& environment, const std::vector<std::
   return run_native(PIPVOL_EXECUTABLE, environment, arguments);
 }
 
-const std::string kUsage =
-    "Usage : PIPVOL x \r\n"
-    "x is a number between 0 (mute) and 3 (loudest)\r\n"
-    "SB Mixer Emulation must be enabled in KNOBS util\r\n"
-    "Program uses BLASTER environment variable for the address\r\n";
 
 TEST(PipvolProcess, UsageBranchBytesAndStatus) {
   struct Case {
@@ -26,12 +22,12 @@ TEST(PipvolProcess, UsageBranchBytesAndStatus) {
     std::vector<std::string> arguments;
     std::string out;
   };
-  const std::string no_variable = "No BLASTER variable, assuming A220\r\n";
+  const std::string& no_variable = kNoVariableNotice;
   const Case cases[] = {
       {"no arguments, no variable", {}, {}, no_variable + kUsage},
       {"two arguments", {"BLASTER=A220 I5 D1 T3"}, {"1", "2"}, kUsage},
       {"argument with a trailing blank", {"BLASTER=A220 I5 D1 T3"}, {"2 "}, kUsage},
-      {"too short", {"BLASTER=A220"}, {}, "BLASTER variable is too short to be useful... assuming A220\r\n" + kUsage},
+      {"too short", {"BLASTER=A220"}, {}, kTooShortNotice + kUsage},
       {"lower-case name is another variable", {"blaster=A220 I5 D1 T3"}, {"12"}, no_variable + kUsage},
       {"first of two entries", {"BLASTER=", "BLASTER=A220 I5 D1 T3"}, {}, no_variable + kUsage},
       {"empty arguments are blanks", {"BLASTER=A220 I5 D1 T3"}, {"", ""}, kUsage},

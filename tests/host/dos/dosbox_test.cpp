@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_text.h"
 #include "support/native_run.h"
 
 namespace {
@@ -169,16 +170,9 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   return runs;
 }
 
-const std::string kUsage =
-    "Usage : PIPVOL x \r\n"
-    "x is a number between 0 (mute) and 3 (loudest)\r\n"
-    "SB Mixer Emulation must be enabled in KNOBS util\r\n"
-    "Program uses BLASTER environment variable for the address\r\n";
-const std::string kNoVariable = "No BLASTER variable, assuming A220\r\n";
-const std::string kNoAddress = "BLASTER variable missing A2xx, assuming A220\r\n";
+const std::string& kNoVariable = kNoVariableNotice;
+const std::string& kNoAddress = kNoAddressNotice;
 const std::string kSb = "BLASTER=A220 I5 D1 T3";
-
-std::string confirmation(char digit) { return std::string("PC speaker volume set to ") + digit + " \r\n"; }
 
 // Redirected runs at base 0x220: what PIPVOL prints and what the mixer holds after.
 struct Expectation {
@@ -212,7 +206,7 @@ const std::vector<Expectation>& redirected_table() {
       {{"TWOFIRST", {kSb, "BLASTER=A260 I5 D1 T3"}, " 1"}, confirmation('1'), 0x40},
       {{"TWOOTHER", {"BLASTER=A260 I5 D1 T3", kSb}, " 1"}, confirmation('1'), kSentinel},
       {{"SHORTA", {"BLASTER=T6 D1 I5 A22"}, " 2"}, kNoAddress + confirmation('2'), 0x80},
-      {{"TOOSHORT", {"BLASTER=A220"}, ""}, "BLASTER variable is too short to be useful... assuming A220\r\n" + kUsage, kSentinel},
+      {{"TOOSHORT", {"BLASTER=A220"}, ""}, kTooShortNotice + kUsage, kSentinel},
       {{"SPACEVAL", {"PATH=Z:\\", "BLASTER= A220 I5 D1"}, ""}, kUsage, kSentinel},
   };
   return table;
