@@ -1,6 +1,11 @@
 // The native program as a process: crafted environment and arguments in, standard
 // output, standard error and exit status out.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -82,6 +87,82 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
   Outcome outcome = run({"BLASTER=A260 " + std::string(60000, 'x')}, {"1", "2"});
   EXPECT_EQ(outcome.out, kUsage);
   EXPECT_EQ(outcome.status, 0);
+}
+
+struct TerminalOutcome {
+  std::string out;
+  int status;
+  bool was_waiting;  // still running when the keys were typed
+};
+
+// Runs pipvol with standard input and output on a terminal of `columns` columns, set raw
+// so that the bytes read back are the bytes written. `keys` are typed once `prompt`
+// has appeared and the program has had time to drop earlier keys.
+TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
+                        const std::vector<std::string>& arguments, unsigned short columns,
+                        const std::string& prompt = "", const std::string& keys = "") {
+  int master = -1;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = columns;
+  termios raw{};
+  cfmakeraw(&raw);
+  std::vector<char*> argv{const_cast<char*>(PIPVOL_EXECUTABLE)};
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
+  pid_t child = forkpty(&master, nullptr, &raw, &size);
+  if (child == 0) {
+    refuse_port_access();
+    execve(PIPVOL_EXECUTABLE, argv.data(), envp.data());
+    _exit(127);
+  }
+  TerminalOutcome outcome{"", -1, false};
+  bool typed = keys.empty();
+  char buffer[256];
+  for (;;) {
+    pollfd ready{master, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    outcome.out.append(buffer, static_cast<size_t>(n));
+    if (!typed && outcome.out.find(prompt) != std::string::npos) {
+      usleep(900000);
+      int status;
+      outcome.was_waiting = waitpid(child, &status, WNOHANG) == 0;
+      typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
+    }
+  }
+  close(master);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+TEST(PipvolProcess, TerminalOutputWrapsAtTheTerminalWidth) {
+  TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 40);
+  // Each line starts in column 1, so none is preceded by a line end; a longer one
+  // continues in column 1 of the next row.
+  EXPECT_EQ(outcome.out,
+            "Usage : PIPVOL x \r\n"
+            "x is a number between 0 (mute) and 3 (lo\r\nudest)\r\n"
+            "SB Mixer Emulation must be enabled in KN\r\nOBS util\r\n"
+            "Program uses BLASTER environment variabl\r\ne for the address\r\n");
+  EXPECT_EQ(outcome.status, 0);
+}
+
+TEST(PipvolProcess, RunTimeErrorOnATerminalWaitsForAKey) {
+  TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 " + std::string(70000, 'x')}, {"2"},
+                                            80, "Hit any key to return to system", "k");
+  EXPECT_TRUE(outcome.was_waiting);
+  const std::string head = "\r\nOut of string space in module PIPVOL   at address ";
+  ASSERT_GT(outcome.out.size(), head.size() + 9);
+  EXPECT_EQ(outcome.out.substr(0, head.size()), head);
+  EXPECT_EQ(outcome.out.substr(head.size() + 9), "\r\n\r\nHit any key to return to system\r\n");
+  EXPECT_EQ(outcome.status, 1);
 }
 
 }  // namespace

@@ -16,8 +16,6 @@
 #include <thread>
 #include <vector>
 
-namespace {
-
 void refuse_port_access() {
   sock_filter filter[] = {
 #ifdef __x86_64__
@@ -46,6 +44,8 @@ void refuse_port_access() {
     _exit(126);  // never run the program without the guard
   }
 }
+
+namespace {
 
 std::string read_all(int fd) {
   std::string bytes;

@@ -12,5 +12,9 @@ struct Outcome {
   int status;
 };
 
+/// In a child about to exec the program: makes ioperm and iopl fail with EPERM for it
+/// and everything it starts. Ends the child when the guard cannot be set.
+void refuse_port_access();
+
 Outcome run_native(const std::string& executable, const std::vector<std::string>& environment,
                    const std::vector<std::string>& arguments);
