@@ -135,3 +135,10 @@ inline void bios_set_video_mode(uint8_t mode) {
   uint16_t ax = mode;
   asm volatile("mov %%bp, %%di; int $0x10; mov %%di, %%bp" : "+a"(ax) : : "di", "cc", "memory");
 }
+
+/// The colour of the pixel at (x, y) of page 0 in a graphics mode.
+inline uint8_t bios_read_pixel(uint16_t x, uint16_t y) {
+  uint16_t ax = 0x0D00;
+  asm volatile("int $0x10" : "+a"(ax) : "b"(static_cast<uint16_t>(0)), "c"(x), "d"(y) : "cc");
+  return static_cast<uint8_t>(ax);
+}

@@ -28,6 +28,7 @@ struct DosCase {
   bool console = false;
   int row = 0, column = 0;  // console runs: the cursor at the start, from 0
   int memory = 0;           // paragraphs left for the program, 0 for all
+  int graphics_mode = 0;    // console run in this graphics mode instead of text
 };
 
 struct DosRun {
@@ -39,6 +40,7 @@ struct DosRun {
   std::string cursor;
   int mixer = -1;
   std::vector<std::string> rows;
+  int lit_pixels = -1;
   std::string output;
 };
 
@@ -70,7 +72,10 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
     text += "CASE " + c.name + "\r\n";
     for (const std::string& entry : c.environment) text += "ENV " + hex(entry) + "\r\n";
     text += "TAIL " + hex(c.tail) + "\r\n";
-    if (c.console) {
+    if (c.graphics_mode != 0) {
+      std::snprintf(line, sizeof line, "GRAPHICS %X %X %X\r\n", c.graphics_mode, c.row, c.column);
+      text += line;
+    } else if (c.console) {
       std::snprintf(line, sizeof line, "SCREEN %X %X\r\n", c.row, c.column);
       text += line;
     } else {
@@ -114,6 +119,8 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       run->cursor = rest;
     } else if (word == "MIXER") {
       run->mixer = std::stoi(rest, nullptr, 16);
+    } else if (word == "PIXELS") {
+      run->lit_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "ROW") {
       run->rows.push_back(rest.substr(3));
     }
@@ -221,6 +228,8 @@ class PipvolInDosbox : public testing::Test {
     main.push_back({"BOTTOM", {}, " 1", true, 24, 0});
     main.push_back({"FIT", {kSb}, " 2", true, 3, 60});
     main.push_back({"FULLROW", {kSb}, "", true, 10, 0});
+    main.push_back({"VGA12", {kSb}, " 2", true, 2, 0, 0, 0x12});
+    main.push_back({"VGA12NO", {kSb}, "", true, 2, 0, 0, 0x12});
     main.push_back({"NOROOM", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", false, 0, 0, 0x160});
     Session at_220{{{"MAIN", main},
                     {"DOS20", {{"DOS20", {kSb}, " 2"}}},
@@ -328,6 +337,21 @@ TEST_F(PipvolInDosbox, ConsoleUsageFromColumnOne) {
   EXPECT_EQ(r.rows[13], "Program uses BLASTER environment variable for the address" + std::string(23, 'n'));
   EXPECT_EQ(r.cursor, "0E00 0E00");
   EXPECT_EQ(r.mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, GraphicsModeDrawsThroughTheBios) {
+  // Mode 12h: 80 columns, 30 rows of 8x16 cells. The first character, P, lights pixels in
+  // the cell where the cursor was, and the line end moves the cursor down one row.
+  const DosRun& r = run("VGA12");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_GT(r.lit_pixels, 10);
+  EXPECT_EQ(r.cursor, "0300 0300");
+  EXPECT_EQ(r.mixer, 0x80);
+  // The usage text, four lines from the same place.
+  const DosRun& usage = run("VGA12NO");
+  EXPECT_GT(usage.lit_pixels, 10);
+  EXPECT_EQ(usage.cursor, "0600 0600");
+  EXPECT_EQ(usage.mixer, kSentinel);
 }
 
 TEST_F(PipvolInDosbox, TooLittleMemoryIsOutOfStringSpace) {

@@ -7,6 +7,8 @@
 //   OUT file               standard output to this file (else the console)
 //   MEM paragraphs         leave the program only this much memory (hex)
 //   SCREEN row column      console run: known screen, cursor there (hex, from 0)
+//   GRAPHICS mode row col  console run in a graphics mode (hex): counts the lit pixels
+//                          of the 8x16 cell at the cursor after the run
 //   MIXER base value       write register 0x3B at base first, read it back after (hex)
 //   RUN                    runs the case
 // dos test helper.
@@ -36,6 +38,7 @@ struct Case {
   uint16_t environment_size;
   uint16_t memory;
   bool screen;
+  uint8_t graphics_mode;  // 0: none
   uint8_t row, column;
   bool mixer;
   uint16_t mixer_base;
@@ -114,6 +117,10 @@ void run_case(uint16_t results) {
   FarPointer vectors_before[sizeof kWatchedVectors];
   record_vectors(vectors_before);
   if (current.screen) prepare_screen();
+  if (current.graphics_mode != 0) {
+    bios_set_video_mode(current.graphics_mode);
+    bios_set_cursor(0, current.row, current.column);
+  }
 
   uint16_t file = 0xFFFF, saved_output = 0xFFFF;
   if (current.output[0] != 0) {
@@ -186,6 +193,19 @@ void run_case(uint16_t results) {
     }
     bios_set_video_mode(3);
   }
+  if (current.graphics_mode != 0) {
+    uint16_t lit = 0;
+    for (uint16_t y = 0; y < 16; ++y) {
+      for (uint16_t x = 0; x < 8; ++x) {
+        lit = static_cast<uint16_t>(lit + (bios_read_pixel(static_cast<uint16_t>(current.column * 8 + x),
+                                                           static_cast<uint16_t>(current.row * 16 + y)) != 0));
+      }
+    }
+    out.add("PIXELS ");
+    out.add_hex(lit, 4);
+    out.add_line_end();
+    bios_set_video_mode(3);
+  }
   out.add("END");
   out.add_line_end();
   out.flush(results);
@@ -238,6 +258,12 @@ extern "C" [[noreturn]] void dos_main() {
       uint16_t row, column;
       next_number(next_number(argument, &row), &column);
       current.screen = true;
+      current.row = static_cast<uint8_t>(row);
+      current.column = static_cast<uint8_t>(column);
+    } else if (starts(line, "GRAPHICS")) {
+      uint16_t mode, row, column;
+      next_number(next_number(next_number(argument, &mode), &row), &column);
+      current.graphics_mode = static_cast<uint8_t>(mode);
       current.row = static_cast<uint8_t>(row);
       current.column = static_cast<uint8_t>(column);
     } else if (starts(line, "MIXER")) {
