@@ -57,10 +57,12 @@ class Console {
   void put_all(const uint8_t* bytes, uint32_t length);
   void next_row();
 
-  ByteSink* sink_;
-  Screen* screen_;
-  uint16_t width_;
-  uint16_t column_;
-  uint16_t row_;
-  uint16_t window_bottom_;
+  // Zero here, so that a global Console needs no constructor and no image space; the
+  // start functions set every member.
+  ByteSink* sink_ = nullptr;
+  Screen* screen_ = nullptr;
+  uint16_t width_ = 0;
+  uint16_t column_ = 0;
+  uint16_t row_ = 0;
+  uint16_t window_bottom_ = 0;
 };

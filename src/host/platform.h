@@ -8,14 +8,15 @@
 #include "host/string_space.h"
 
 /// The start-up snapshot. The platform fills it before the logic's first step and
-/// leaves it alone afterwards.
+/// leaves it alone afterwards. Every member has a constant initialiser: the DOS program
+/// runs no constructors.
 struct HostSnapshot {
-  ByteBlock environment;
-  const uint8_t* raw_command_tail;  // kRawCommandTailSize bytes, as DOS stores them
+  ByteBlock environment = {};
+  const uint8_t* raw_command_tail = nullptr;  // kRawCommandTailSize bytes, as DOS stores them
   Console console;
   StringSpace strings;
-  bool input_is_console;
-  bool output_is_console;
+  bool input_is_console = false;
+  bool output_is_console = false;
 };
 
 extern HostSnapshot host;

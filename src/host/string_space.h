@@ -14,6 +14,7 @@ class StringSpace {
   uint8_t* take(uint32_t length);
 
  private:
-  uint8_t* next_;
-  uint8_t* end_;
+  // Empty until reset(); initialised here so that no constructor runs at start-up.
+  uint8_t* next_ = nullptr;
+  uint8_t* end_ = nullptr;
 };
