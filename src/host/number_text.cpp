@@ -10,8 +10,8 @@ constexpr uint32_t kExponentMask = 0xFFu;
 constexpr uint32_t kFractionMask = 0x7FFFFFu;
 constexpr int16_t kSignificantDigits = 7;
 
-// The exact value is an integer of at most 112 decimal digits (the largest subnormal
-// significand times 5^149), held one digit a byte, least significant first.
+// The exact value is an integer of at most 112 decimal digits (a significand below 2^24
+// times 5^149), one more after rounding, held one digit a byte, least significant first.
 constexpr int16_t kMaxDigits = 116;
 
 // The largest powers that keep 9 × factor + carry below 2^32 in multiply_add().
