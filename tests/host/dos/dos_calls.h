@@ -142,3 +142,9 @@ inline uint8_t bios_read_pixel(uint16_t x, uint16_t y) {
   asm volatile("int $0x10" : "+a"(ax) : "b"(static_cast<uint16_t>(0)), "c"(x), "d"(y) : "cc");
   return static_cast<uint8_t>(ax);
 }
+
+/// Puts a key (scan code << 8 | character) into the BIOS keyboard buffer.
+inline void bios_store_key(uint16_t key) {
+  uint16_t ax = 0x0500;
+  asm volatile("int $0x16" : "+a"(ax) : "c"(key) : "cc");
+}

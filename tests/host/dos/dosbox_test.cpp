@@ -29,6 +29,7 @@ struct DosCase {
   int row = 0, column = 0;  // console runs: the cursor at the start, from 0
   int memory = 0;           // paragraphs left for the program, 0 for all
   int graphics_mode = 0;    // console run in this graphics mode instead of text
+  int key_ticks = 0;        // a key typed before the run, Enter this many ticks into it
 };
 
 struct DosRun {
@@ -41,6 +42,7 @@ struct DosRun {
   int mixer = -1;
   std::vector<std::string> rows;
   int lit_pixels = -1;
+  int keys_left = -1;
   std::string output;
 };
 
@@ -85,6 +87,10 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
       std::snprintf(line, sizeof line, "MEM %X\r\n", c.memory);
       text += line;
     }
+    if (c.key_ticks != 0) {
+      std::snprintf(line, sizeof line, "KEYS %X\r\n", c.key_ticks);
+      text += line;
+    }
     std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
     text += line;
   }
@@ -119,6 +125,8 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       run->cursor = rest;
     } else if (word == "MIXER") {
       run->mixer = std::stoi(rest, nullptr, 16);
+    } else if (word == "KEYSLEFT") {
+      run->keys_left = std::stoi(rest, nullptr, 16);
     } else if (word == "PIXELS") {
       run->lit_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "ROW") {
@@ -231,6 +239,7 @@ class PipvolInDosbox : public testing::Test {
     main.push_back({"VGA12", {kSb}, " 2", true, 2, 0, 0, 0x12});
     main.push_back({"VGA12NO", {kSb}, "", true, 2, 0, 0, 0x12});
     main.push_back({"NOROOM", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", false, 0, 0, 0x160});
+    main.push_back({"KEYWAIT", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", true, 2, 0, 0x160, 0, 18});
     Session at_220{{{"MAIN", main},
                     {"DOS20", {{"DOS20", {kSb}, " 2"}}},
                     {"DOS10", {{"DOS10", {kSb}, " 2"}}}},
@@ -364,6 +373,22 @@ TEST_F(PipvolInDosbox, TooLittleMemoryIsOutOfStringSpace) {
   EXPECT_EQ(r.output.substr(head.size() + 9), "\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(r.mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
+  // An x is typed before the run and Enter about a second into it. The x must be
+  // dropped and the Enter read: no key is left over.
+  const DosRun& r = run("KEYWAIT");
+  ASSERT_EQ(r.rows.size(), 25u);
+  EXPECT_EQ(r.rows[2], std::string(80, 'c'));
+  const std::string report = "Out of string space in module PIPVOL   at address ";
+  EXPECT_EQ(r.rows[3].substr(0, report.size()), report);
+  EXPECT_EQ(r.rows[3].substr(report.size() + 9), std::string(80 - report.size() - 9, 'd'));
+  EXPECT_EQ(r.rows[4], std::string(80, 'e'));
+  EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
+  EXPECT_EQ(r.cursor, "0600 0600");
+  EXPECT_EQ(r.keys_left, 0);
+  EXPECT_EQ(r.exit_status, 1);
 }
 
 TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {

@@ -10,18 +10,29 @@
 //   GRAPHICS mode row col  console run in a graphics mode (hex): counts the lit pixels
 //                          of the 8x16 cell at the cursor after the run
 //   MIXER base value       write register 0x3B at base first, read it back after (hex)
+//   KEYS ticks             a key typed before the run, and Enter typed `ticks` timer
+//                          ticks after it starts (hex); reports the keys left unread
 //   RUN                    runs the case
 // dos test helper.
 #include "tests/host/dos/helper_text.h"
 
-// Reached only from the EXEC call's assembly.
+// Reached only from the EXEC call's and the timer hook's assembly.
 [[gnu::used]] uint16_t exec_saved_sp;
 [[gnu::used]] uint16_t exec_saved_ss;
 [[gnu::used]] uint8_t exec_failed;
+extern "C" {
+[[gnu::used]] volatile uint16_t key_countdown;
+[[gnu::used]] uint16_t key_to_type;
+[[gnu::used]] FarPointer previous_timer_tick;
+void key_timer_handler();
+}
 
 namespace {
 
 constexpr uint16_t kVideoText = 0xB800;
+constexpr uint8_t kTimerTickVector = 0x1C;
+constexpr uint16_t kEnterKey = 0x1C0D;
+constexpr uint16_t kEarlyKey = 0x2D78;  // x
 constexpr uint8_t kRows = 25;
 constexpr uint8_t kColumns = 80;
 const uint8_t kWatchedVectors[] = {0x00, 0x04, 0x1B, 0x23, 0x24};
@@ -40,6 +51,7 @@ struct Case {
   bool screen;
   uint8_t graphics_mode;  // 0: none
   uint8_t row, column;
+  uint16_t key_ticks;  // 0: no keys
   bool mixer;
   uint16_t mixer_base;
   uint8_t sentinel;
@@ -128,6 +140,14 @@ void run_case(uint16_t results) {
     saved_output = dos_duplicate(1);
     dos_force_duplicate(file, 1);
   }
+  if (current.key_ticks != 0) {
+    while (bios_key_waiting()) bios_read_key();
+    bios_store_key(kEarlyKey);
+    previous_timer_tick = dos_vector(kTimerTickVector);
+    key_to_type = kEnterKey;
+    key_countdown = current.key_ticks;
+    dos_set_vector(kTimerTickVector, FarPointer{near_offset(reinterpret_cast<const void*>(&key_timer_handler)), our_segment});
+  }
   uint16_t filler = 0;
   if (current.memory != 0) {
     // DOS gives the copy of the environment its own block, then the program the rest.
@@ -144,6 +164,13 @@ void run_case(uint16_t results) {
     dos_close(file);
   }
   uint16_t status = dos_child_status();
+  uint8_t keys_left = 0;
+  if (current.key_ticks != 0) {
+    while (key_countdown != 0) {
+    }
+    dos_set_vector(kTimerTickVector, previous_timer_tick);
+    for (; bios_key_waiting(); ++keys_left) bios_read_key();
+  }
   uint8_t break_after = dos_break_checking();
   FarPointer vectors_after[sizeof kWatchedVectors];
   record_vectors(vectors_after);
@@ -192,6 +219,11 @@ void run_case(uint16_t results) {
       out.add_line_end();
     }
     bios_set_video_mode(3);
+  }
+  if (current.key_ticks != 0) {
+    out.add("KEYSLEFT ");
+    out.add_hex(keys_left, 2);
+    out.add_line_end();
   }
   if (current.graphics_mode != 0) {
     uint16_t lit = 0;
@@ -266,6 +298,8 @@ extern "C" [[noreturn]] void dos_main() {
       current.graphics_mode = static_cast<uint8_t>(mode);
       current.row = static_cast<uint8_t>(row);
       current.column = static_cast<uint8_t>(column);
+    } else if (starts(line, "KEYS")) {
+      next_number(argument, &current.key_ticks);
     } else if (starts(line, "MIXER")) {
       uint16_t base, value;
       next_number(next_number(argument, &base), &value);
