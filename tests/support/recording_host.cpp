@@ -1,6 +1,7 @@
 // The recording host: the platform operations of the portable host, for tests.
 #include "support/recording_host.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 
@@ -64,8 +65,9 @@ RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
   block = environment_block(setup.entries);
   strings.assign(setup.string_space, 0xEE);
   std::memset(raw_tail, 0xEE, sizeof raw_tail);
-  std::memcpy(raw_tail, setup.tail.data(), std::min(setup.tail.size(), sizeof raw_tail - 1));
-  raw_tail[std::min(setup.tail.size(), sizeof raw_tail - 1)] = '\r';
+  size_t tail_length = std::min(setup.tail.size(), sizeof raw_tail - 1);
+  std::memcpy(raw_tail, setup.tail.data(), tail_length);
+  raw_tail[tail_length] = '\r';
 
   host.environment = ByteBlock{read_string_byte, &block, static_cast<uint32_t>(block.size())};
   host.raw_command_tail = raw_tail;
