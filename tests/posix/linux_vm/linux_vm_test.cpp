@@ -122,6 +122,10 @@ std::string from_hex(const std::string& hex) {
   return bytes;
 }
 
+unsigned byte_value(const std::string& text) {
+  return static_cast<unsigned>(strtoul(text.c_str(), nullptr, 16));
+}
+
 std::string hex_name(unsigned card) {
   char name[16];
   snprintf(name, sizeof name, "0x%x", card);
@@ -138,28 +142,22 @@ void read_serial_log(unsigned card) {
   while (std::getline(lines, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
-    std::string kind, key, value;
-    unsigned number = 0;
-    words >> kind >> std::hex >> number >> key;
-    if (kind == "boot" && key == "reset") {
-      words >> value;
-      reset_values[number] = static_cast<unsigned>(strtoul(value.c_str(), nullptr, 16));
-    } else if (kind == "boot" && key == "done") {
-      boot_done[number] = true;
+    std::string kind, subject, key, value;
+    words >> kind >> subject >> key;
+    if (kind == "boot") {
+      unsigned boot_card = static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 16));
+      if (key == "reset" && words >> value) reset_values[boot_card] = byte_value(value);
+      if (key == "done") boot_done[boot_card] = true;
     } else if (kind == "case") {
-      unsigned id = static_cast<unsigned>(strtoul(line.c_str() + 5, nullptr, 10));
-      CaseResult& result = results[id];
-      std::istringstream fields(line.substr(5));
-      std::string id_text;
-      fields >> id_text >> key;
+      CaseResult& result = results[static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 10))];
       if (key == "status") {
         std::string before_word, before, after_word, after;
-        fields >> result.status >> before_word >> before >> after_word >> after;
-        result.before = static_cast<unsigned>(strtoul(before.c_str(), nullptr, 16));
-        result.after = static_cast<unsigned>(strtoul(after.c_str(), nullptr, 16));
+        words >> result.status >> before_word >> before >> after_word >> after;
+        result.before = byte_value(before);
+        result.after = byte_value(after);
         result.reported = true;
       } else if (key == "out" || key == "err") {
-        fields >> value;
+        words >> value;  // nothing after the key: the file was empty
         (key == "out" ? result.out : result.err) = from_hex(value);
       }
     }
@@ -176,10 +174,15 @@ void read_serial_log(unsigned card) {
   }
 }
 
+// Between a case's markers the guest kernel itself writes its local APIC (an interrupt's
+// end) and, when output goes to the console, the serial port. Every other write there,
+// whichever device or empty port it reaches, counts as the program's.
+bool kernel_traffic(const char* device) {
+  return strcmp(device, "apic-msi") == 0 || strcmp(device, "serial") == 0;
+}
+
 // QEMU's trace lines "memory_region_ops_write cpu 0 mr 0x... addr 0x224 value 0x3b size 1
-// name 'sb16'". Between a case's two markers it keeps the writes that reached the SB16 and
-// those to ports where no device sits; the rest is the guest kernel's own traffic
-// (interrupt controller, serial port).
+// name 'sb16'": the writes of each case, from its start marker to its end marker.
 void read_trace(unsigned card) {
   std::ifstream trace("trace-" + hex_name(card) + ".log");
   std::string line;
@@ -201,7 +204,7 @@ void read_trace(unsigned card) {
         results[open_case].bracketed = true;
         open_case = 0;
       }
-    } else if (open_case != 0 && (strcmp(device, "sb16") == 0 || strcmp(device, "io") == 0)) {
+    } else if (open_case != 0 && !kernel_traffic(device)) {
       results[open_case].writes.push_back(PortWrite{address, value, device});
     }
   }
@@ -234,7 +237,8 @@ void write_cases(const std::string& path) {
 TEST(LinuxVm, EveryBootRanEveryCase) {
   for (unsigned card : {0x220u, 0x240u}) {
     SCOPED_TRACE(hex_name(card));
-    EXPECT_TRUE(boot_done[card]) << "the guest did not reach its end";
+    EXPECT_TRUE(boot_done[card]) << "the guest did not reach its end; QEMU said:\n"
+                                 << read_file("qemu-" + hex_name(card) + ".log");
     // The card is there, and nothing in the guest but the cases writes the mixer.
     EXPECT_EQ(reset_values[card], kResetSpeakerRegister);
   }
