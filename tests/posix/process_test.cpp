@@ -37,6 +37,8 @@ TEST(PipvolProcess, UsageBranchBytesAndStatus) {
       {"first of two entries", {"BLASTER=", "BLASTER=A220 I5 D1 T3"}, {}, no_variable + kUsage},
       {"empty arguments are blanks", {"BLASTER=A220 I5 D1 T3"}, {"", ""}, kUsage},
       {"blanks only", {"BLASTER=A220 I5 D1 T3"}, {"   "}, kUsage},
+      // A list can hold an empty string where a DOS block could not: it ends nothing.
+      {"empty entry before the variable", {"", "BLASTER=A220 I5 D1 T3"}, {}, kUsage},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -87,6 +89,50 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
   Outcome outcome = run({"BLASTER=A260 " + std::string(60000, 'x')}, {"1", "2"});
   EXPECT_EQ(outcome.out, kUsage);
   EXPECT_EQ(outcome.status, 0);
+}
+
+// The report's place is an offset into this build of the program: its form is checked,
+// then a fixed stand-in takes its place so that the rest compares byte for byte.
+std::string with_place_masked(std::string out) {
+  const std::string marker = " at address ";
+  size_t at = out.find(marker);
+  if (at == std::string::npos || out.size() < at + marker.size() + 9) return out;
+  at += marker.size();
+  std::string place = out.substr(at, 9);
+  bool form = place[4] == ':';
+  for (size_t i = 0; i < place.size(); ++i) {
+    if (i != 4) form = form && std::string("0123456789ABCDEF").find(place[i]) != std::string::npos;
+  }
+  if (form) out.replace(at, 9, "SSSS:OOOO");
+  return out;
+}
+
+const std::string kOutOfStringSpace =
+    "\r\nOut of string space in module PIPVOL   at address SSSS:OOOO\r\n";
+
+TEST(PipvolProcess, StringSpaceFillsInReadingOrderUpToItsLimit) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::vector<std::string> arguments;
+    std::string out;
+    int status;
+  };
+  const Case cases[] = {
+      {"value of 65535 bytes, empty tail", "A220 " + std::string(65535 - 5, 'x'), {}, kUsage, 0},
+      {"value of 65536 bytes", "A220 " + std::string(65536 - 5, 'x'), {}, kOutOfStringSpace, 1},
+      // The value is read and judged before the tail: the notice comes out, and only
+      // then does the tail find the space too full.
+      {"no address in 65500 bytes, tail of 100", std::string(65500, 'x'), {std::string(100, '2')},
+       kNoAddressNotice + kOutOfStringSpace, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = run({"BLASTER=" + c.value}, c.arguments);
+    EXPECT_EQ(with_place_masked(outcome.out), c.out);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, c.status);
+  }
 }
 
 struct TerminalOutcome {
