@@ -33,8 +33,9 @@ TEST(ChooseBasePort, ValuesOfBlaster) {
       {"A2FF I5 D1 T4", 0x2FF, nullptr},
       // Between them the address rows hold every hexadecimal digit in both cases.
       {"A213 I5 D1 T4", 0x213, nullptr},
-      {"A257 I5 D1 T4", 0x257, nullptr},
-      {"A289 I5 D1 T4", 0x289, nullptr},
+      {"A256 I5 D1 T4", 0x256, nullptr},
+      {"A278 I5 D1 T4", 0x278, nullptr},
+      {"A209 I5 D1 T4", 0x209, nullptr},
       {"A2AB I5 D1 T4", 0x2AB, nullptr},
       {"A2CD I5 D1 T4", 0x2CD, nullptr},
       {"A2EF I5 D1 T4", 0x2EF, nullptr},
