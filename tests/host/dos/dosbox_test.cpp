@@ -156,6 +156,9 @@ struct Session {
   int mixer_base;
 };
 
+// What went wrong with the DOSBox starts themselves, for the test that checks them.
+std::string dosbox_trouble;
+
 std::map<std::string, DosRun> run_session(const Session& session, double* seconds) {
   char pattern[] = "/tmp/pipvol-dosbox-XXXXXX";
   std::string dir = mkdtemp(pattern);
@@ -202,10 +205,27 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   for (const auto& [name, run] : runs) {
     if (!run.ended) hung += " " + name;
   }
-  EXPECT_EQ(status, 0) << "DOSBox did not finish"
-                       << (hung.empty() ? "" : "; started and never ended:" + hung) << "\n"
-                       << read_file(dir + "/dosbox.log");
+  if (status != 0) {
+    dosbox_trouble += "DOSBox did not finish" +
+                      (hung.empty() ? std::string() : "; started and never ended:" + hung) + "\n" +
+                      read_file(dir + "/dosbox.log");
+  }
   std::system(("rm -rf " + dir).c_str());
+  // The cases that never had their turn get a fresh start, so that a hang costs only
+  // the case that hung.
+  Session rest{{}, {}, session.mixer_base};
+  for (size_t i = 0; i < session.files.size() && status != 0 && !hung.empty(); ++i) {
+    std::vector<DosCase> left;
+    for (const DosCase& c : session.files[i].second) {
+      if (runs.count(c.name) == 0) left.push_back(c);
+    }
+    if (left.empty()) continue;
+    rest.files.push_back({session.files[i].first, left});
+    rest.versions.push_back(session.versions[i]);
+  }
+  if (!rest.files.empty()) {
+    for (const auto& run : run_session(rest, seconds)) runs.insert(run);
+  }
   return runs;
 }
 
@@ -293,6 +313,8 @@ class PipvolInDosbox : public testing::Test {
 
 std::map<std::string, DosRun>* PipvolInDosbox::runs_ = nullptr;
 double PipvolInDosbox::seconds_ = 0;
+
+TEST_F(PipvolInDosbox, EveryDosboxStartFinishes) { EXPECT_EQ(dosbox_trouble, ""); }
 
 TEST_F(PipvolInDosbox, TypicalRunSetsTheRegisterAtTheBlasterBase) {
   const DosRun& r = run("TYPICAL");
