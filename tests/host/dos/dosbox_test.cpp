@@ -213,8 +213,9 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   std::system(("rm -rf " + dir).c_str());
   // The cases that never had their turn get a fresh start, so that a hang costs only
   // the case that hung.
+  if (status == 0 || hung.empty()) return runs;
   Session rest{{}, {}, session.mixer_base};
-  for (size_t i = 0; i < session.files.size() && status != 0 && !hung.empty(); ++i) {
+  for (size_t i = 0; i < session.files.size(); ++i) {
     std::vector<DosCase> left;
     for (const DosCase& c : session.files[i].second) {
       if (runs.count(c.name) == 0) left.push_back(c);
