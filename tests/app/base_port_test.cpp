@@ -31,6 +31,17 @@ TEST(ChooseBasePort, ValuesOfBlaster) {
       {"A2200 I5 D1", 0x220, nullptr},  // only three bytes are read
       {"A2f0 I5 D1 T4", 0x2F0, nullptr},
       {"A2FF I5 D1 T4", 0x2FF, nullptr},
+      // Between them the address rows hold every hexadecimal digit in both cases.
+      {"A213 I5 D1 T4", 0x213, nullptr},
+      {"A256 I5 D1 T4", 0x256, nullptr},
+      {"A278 I5 D1 T4", 0x278, nullptr},
+      {"A209 I5 D1 T4", 0x209, nullptr},
+      {"A2AB I5 D1 T4", 0x2AB, nullptr},
+      {"A2CD I5 D1 T4", 0x2CD, nullptr},
+      {"A2EF I5 D1 T4", 0x2EF, nullptr},
+      {"A2ab I5 D1 T4", 0x2AB, nullptr},
+      {"A2cd I5 D1 T4", 0x2CD, nullptr},
+      {"A2ef I5 D1 T4", 0x2EF, nullptr},
       {"I5 T4 A200 D1", 0x200, nullptr},
       {"I5 D1 T4 X A", 0x220, kNoAddress},  // an A as the last byte never matches
       {"I5A2 A220 D1", 0x220, kNoAddress},  // only the first A2 counts

@@ -46,6 +46,12 @@ TEST(MainSequence, Runs) {
        {{0x224, 0x3B}, {0x225, 0x80}}},
       {"too short and two characters", {"BLASTER=A220"}, " 22",
        "BLASTER variable is too short to be useful... assuming A220\r\n" + kUsage, none},
+      // One byte is a value, however useless: too short, not absent.
+      {"one-byte value", {"BLASTER=x"}, " 2",
+       "BLASTER variable is too short to be useful... assuming A220\r\nPC speaker volume set to 2 \r\n",
+       {{0x224, 0x3B}, {0x225, 0x80}}},
+      {"address with a 9", {"BLASTER=A290 I5 D1 T4"}, " 2", "PC speaker volume set to 2 \r\n",
+       {{0x294, 0x3B}, {0x295, 0x80}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

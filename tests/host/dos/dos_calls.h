@@ -25,6 +25,18 @@ inline uint16_t dos_open(const char* name) {
   return failed ? 0xFFFF : ax;
 }
 
+/// The handle of an existing file opened for writing, placed at its end, or 0xFFFF.
+inline uint16_t dos_open_at_end(const char* name) {
+  uint16_t ax = 0x3D01;
+  uint8_t failed;
+  asm volatile("int $0x21; setc %1" : "+a"(ax), "=qm"(failed) : "d"(near_offset(name)) : "cc", "memory");
+  if (failed) return 0xFFFF;
+  uint16_t handle = ax;
+  ax = 0x4202;
+  asm volatile("int $0x21" : "+a"(ax) : "b"(handle), "c"(static_cast<uint16_t>(0)), "d"(static_cast<uint16_t>(0)) : "cc");
+  return handle;
+}
+
 inline uint16_t dos_read(uint16_t handle, void* buffer, uint16_t count) {
   uint16_t ax = 0x3F00;
   uint8_t failed;

@@ -44,6 +44,8 @@ struct DosRun {
   int lit_pixels = -1;
   int keys_left = -1;
   std::string output;
+  bool ended = false;       // its record is complete: the run came back
+  int break_requested = 1;  // break checking as RUNPV set it before the run
 };
 
 std::string hex(const std::string& bytes) {
@@ -66,6 +68,10 @@ std::string read_file(const std::string& path) {
 void write_file(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
+
+// Break checking before a run alternates down each case file, so that the end is seen
+// giving back either setting.
+int break_checking_before(size_t index) { return index % 2 == 0 ? 1 : 0; }
 
 std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
   std::string text;
@@ -91,6 +97,8 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
       std::snprintf(line, sizeof line, "KEYS %X\r\n", c.key_ticks);
       text += line;
     }
+    std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(static_cast<size_t>(&c - cases.data())));
+    text += line;
     std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
     text += line;
   }
@@ -106,7 +114,9 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string word = line.substr(0, line.find(' '));
     std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
-    if (word == "CASE") {
+    if (word == "START") {
+      run = &runs[rest];  // known from here on, even if its record never comes
+    } else if (word == "CASE") {
       run = &runs[rest];
       run->output = read_file(dir + "/" + rest + ".OUT");
     } else if (run == nullptr) {
@@ -131,6 +141,8 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       run->lit_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "ROW") {
       run->rows.push_back(rest.substr(3));
+    } else if (word == "END") {
+      run->ended = true;
     }
   }
   return runs;
@@ -143,6 +155,9 @@ struct Session {
   std::vector<std::string> versions;                                // "VER SET" before each
   int mixer_base;
 };
+
+// What went wrong with the DOSBox starts themselves, for the test that checks them.
+std::string dosbox_trouble;
 
 std::map<std::string, DosRun> run_session(const Session& session, double* seconds) {
   char pattern[] = "/tmp/pipvol-dosbox-XXXXXX";
@@ -165,23 +180,53 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   batch += "VER SET 5 0\r\n";
   write_file(dir + "/RUN.BAT", batch);
 
-  // A run that hangs would keep DOSBox going for ever: it gets a minute.
+  // A run that hangs would keep DOSBox going for ever. A whole start takes a few seconds,
+  // so one still going after ten holds a case that hung: RUNPV has named it in its
+  // results, with no record after the name.
   std::string command = "cd " + dir +
-                        " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 60 dosbox "
+                        " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 2 10 dosbox "
                         "-conf dosbox.conf -c 'mount c .' -c 'c:' -c 'CALL RUN.BAT' -c exit "
                         ">dosbox.log 2>&1";
   auto start = std::chrono::steady_clock::now();
   int status = std::system(command.c_str());
   *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_EQ(status, 0) << "DOSBox did not finish: " << read_file(dir + "/dosbox.log");
 
   std::map<std::string, DosRun> runs;
   for (const auto& file : session.files) {
     for (const auto& run : parse_results(read_file(dir + "/" + file.first + ".RES"), dir)) {
       runs.insert(run);
     }
+    for (size_t i = 0; i < file.second.size(); ++i) {
+      auto found = runs.find(file.second[i].name);
+      if (found != runs.end()) found->second.break_requested = break_checking_before(i);
+    }
+  }
+  std::string hung;
+  for (const auto& [name, run] : runs) {
+    if (!run.ended) hung += " " + name;
+  }
+  if (status != 0) {
+    dosbox_trouble += "DOSBox did not finish" +
+                      (hung.empty() ? std::string() : "; started and never ended:" + hung) + "\n" +
+                      read_file(dir + "/dosbox.log");
   }
   std::system(("rm -rf " + dir).c_str());
+  // The cases that never had their turn get a fresh start, so that a hang costs only
+  // the case that hung.
+  if (status == 0 || hung.empty()) return runs;
+  Session rest{{}, {}, session.mixer_base};
+  for (size_t i = 0; i < session.files.size(); ++i) {
+    std::vector<DosCase> left;
+    for (const DosCase& c : session.files[i].second) {
+      if (runs.count(c.name) == 0) left.push_back(c);
+    }
+    if (left.empty()) continue;
+    rest.files.push_back({session.files[i].first, left});
+    rest.versions.push_back(session.versions[i]);
+  }
+  if (!rest.files.empty()) {
+    for (const auto& run : run_session(rest, seconds)) runs.insert(run);
+  }
   return runs;
 }
 
@@ -242,8 +287,9 @@ class PipvolInDosbox : public testing::Test {
     main.push_back({"KEYWAIT", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", true, 2, 0, 0x160, 0, 18});
     Session at_220{{{"MAIN", main},
                     {"DOS20", {{"DOS20", {kSb}, " 2"}}},
-                    {"DOS10", {{"DOS10", {kSb}, " 2"}}}},
-                   {"5 0", "2 0", "1 0"},
+                    {"DOS10", {{"DOS10", {kSb}, " 2"}}},
+                    {"DOS210", {{"DOS210", {kSb}, " 2"}}}},
+                   {"5 0", "2 0", "1 0", "2 10"},
                    0x220};
     runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
     Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
@@ -256,6 +302,9 @@ class PipvolInDosbox : public testing::Test {
     static const DosRun missing;
     auto found = runs_->find(name);
     EXPECT_NE(found, runs_->end()) << name << " left no result";
+    if (found != runs_->end()) {
+      EXPECT_TRUE(found->second.ended) << name << " started and never ended";
+    }
     return found == runs_->end() ? missing : found->second;
   }
 
@@ -265,6 +314,8 @@ class PipvolInDosbox : public testing::Test {
 
 std::map<std::string, DosRun>* PipvolInDosbox::runs_ = nullptr;
 double PipvolInDosbox::seconds_ = 0;
+
+TEST_F(PipvolInDosbox, EveryDosboxStartFinishes) { EXPECT_EQ(dosbox_trouble, ""); }
 
 TEST_F(PipvolInDosbox, TypicalRunSetsTheRegisterAtTheBlasterBase) {
   const DosRun& r = run("TYPICAL");
@@ -290,7 +341,8 @@ TEST_F(PipvolInDosbox, RedirectedRunsPrintAndWriteTheMixer) {
 TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
   for (const auto& [name, r] : *runs_) {
     SCOPED_TRACE(name);
-    EXPECT_EQ(r.break_flags, "01 01");  // on before, on again after
+    // As it was before, on or off, again after.
+    EXPECT_EQ(r.break_flags, r.break_requested == 1 ? "01 01" : "00 00");
     EXPECT_TRUE(r.vectors_same);
   }
 }
@@ -400,6 +452,15 @@ TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {
   EXPECT_TRUE(v1.started);
   EXPECT_EQ(v1.output, "");
   EXPECT_EQ(v1.mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, DosTwoTenIsTheFirstThatRuns) {
+  const DosRun& r = run("DOS210");
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.output, confirmation('2'));
+  EXPECT_EQ(r.mixer, 0x80);
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.termination, 0);
 }
 
 }  // namespace

@@ -12,7 +12,10 @@
 //   MIXER base value       write register 0x3B at base first, read it back after (hex)
 //   KEYS ticks             a key typed before the run, and Enter typed `ticks` timer
 //                          ticks after it starts (hex); reports the keys left unread
+//   BREAK flag             break checking before the run: 0 off, 1 on (the default)
 //   RUN                    runs the case
+// A case's name goes to RESULTS as START name before the case is set up, and its record
+// follows once the run is over; a START with no record after it is the case that hung.
 // dos test helper.
 #include "tests/host/dos/helper_text.h"
 
@@ -55,6 +58,7 @@ struct Case {
   bool mixer;
   uint16_t mixer_base;
   uint8_t sentinel;
+  bool break_off;
 };
 Case current;
 
@@ -110,7 +114,26 @@ void prepare_screen() {
   bios_set_cursor(0, current.row, current.column);
 }
 
+const char* results_name;
+
+// DOSBox hands a file's bytes to the host when the file is closed, and a run that never
+// comes back leaves DOSBox to be killed: close the results and go on under the same
+// handle at their end.
+void keep_written(uint16_t results) {
+  dos_close(results);
+  uint16_t again = dos_open_at_end(results_name);
+  if (again != results && again != 0xFFFF) {
+    dos_force_duplicate(again, results);
+    dos_close(again);
+  }
+}
+
 void run_case(uint16_t results) {
+  out.add("START ");
+  out.add(current.name);
+  out.add_line_end();
+  out.flush(results);
+  keep_written(results);
   if (current.mixer) {
     outb(0x3B, static_cast<uint16_t>(current.mixer_base + 4));
     outb(current.sentinel, static_cast<uint16_t>(current.mixer_base + 5));
@@ -124,7 +147,7 @@ void run_case(uint16_t results) {
   parameters.first_fcb = FarPointer{near_offset(fcb), our_segment};
   parameters.second_fcb = FarPointer{near_offset(fcb), our_segment};
 
-  dos_set_break_checking(1);
+  dos_set_break_checking(current.break_off ? 0 : 1);
   uint8_t break_before = dos_break_checking();
   FarPointer vectors_before[sizeof kWatchedVectors];
   record_vectors(vectors_before);
@@ -257,6 +280,7 @@ extern "C" [[noreturn]] void dos_main() {
   cases[size] = 0;
   uint16_t results = dos_create(result_file);
   if (results == 0xFFFF) dos_exit(4);
+  results_name = result_file;
 
   char* line = cases;
   while (*line != 0) {
@@ -308,6 +332,10 @@ extern "C" [[noreturn]] void dos_main() {
       current.sentinel = static_cast<uint8_t>(value);
     } else if (starts(line, "RUN")) {
       run_case(results);
+    } else if (starts(line, "BREAK")) {
+      uint16_t flag;
+      next_number(argument, &flag);
+      current.break_off = flag == 0;
     }
     line = next;
   }
