@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -163,6 +165,86 @@ TEST(PipvolProcess, RunTimeErrorOnATerminalWaitsForAKey) {
   EXPECT_EQ(outcome.out.substr(0, head.size()), head);
   EXPECT_EQ(outcome.out.substr(head.size() + 9), "\r\n\r\nHit any key to return to system\r\n");
   EXPECT_EQ(outcome.status, 1);
+}
+
+// A signal during the key wait: the terminal gets back the settings it had before the
+// run, and the process ends by that signal. The terminal starts with line editing, echo
+// and signal keys on (output left raw so that the bytes read back are those written).
+TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    char key;    // typed on the terminal, or 0 to send `signal` with kill
+    int signal;  // the signal the process must end by
+  };
+  const Case cases[] = {
+      {"Ctrl-C", '\x03', SIGINT},
+      {"Ctrl-\\", '\x1c', SIGQUIT},
+      {"kill", 0, SIGTERM},
+      {"hang-up", 0, SIGHUP},
+  };
+  const std::string prompt = "Hit any key to return to system";
+  const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    termios before{};
+    cfmakeraw(&before);
+    before.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+    before.c_iflag |= ICRNL;
+    before.c_cc[VMIN] = 1;
+    before.c_cc[VTIME] = 0;
+    before.c_cc[VINTR] = '\x03';
+    before.c_cc[VQUIT] = '\x1c';
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    char* argv[] = {const_cast<char*>(PIPVOL_EXECUTABLE), const_cast<char*>("2"), nullptr};
+    char* envp[] = {const_cast<char*>(value.c_str()), nullptr};
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, &before, &size);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      refuse_port_access();
+      execve(PIPVOL_EXECUTABLE, argv, envp);
+      _exit(127);
+    }
+    std::string out;
+    bool sent = false;
+    tcflag_t waiting_flags = 0;
+    char buffer[256];
+    for (;;) {
+      pollfd ready{master, POLLIN, 0};
+      if (poll(&ready, 1, 5000) <= 0) break;
+      ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<size_t>(n));
+      if (!sent && out.find(prompt) != std::string::npos) {
+        usleep(900000);  // past the pause, into the wait
+        termios waiting{};
+        tcgetattr(master, &waiting);
+        waiting_flags = waiting.c_lflag;
+        if (c.key != 0) {
+          sent = write(master, &c.key, 1) == 1;
+        } else {
+          sent = kill(child, c.signal) == 0;
+        }
+      }
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    termios after{};
+    ASSERT_EQ(tcgetattr(master, &after), 0);
+    close(master);
+    ASSERT_TRUE(sent) << out;
+    // The wait really had the terminal in its own mode, so the check below can fail.
+    EXPECT_EQ(waiting_flags & (ICANON | ECHO), 0u);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  }
 }
 
 }  // namespace
