@@ -12,6 +12,8 @@
 //   MIXER base value       write register 0x3B at base first, read it back after (hex)
 //   KEYS ticks             a key typed before the run, and Enter typed `ticks` timer
 //                          ticks after it starts (hex); reports the keys left unread
+//   INHERIT                this program's own environment entries, as DOSBox's shell
+//                          gave them (after any ENV before it)
 //   RUN                    runs the case
 // dos test helper.
 #include "tests/host/dos/helper_text.h"
@@ -308,6 +310,15 @@ extern "C" [[noreturn]] void dos_main() {
       current.sentinel = static_cast<uint8_t>(value);
     } else if (starts(line, "RUN")) {
       run_case(results);
+    } else if (starts(line, "INHERIT")) {
+      uint16_t segment = peek_far_word(code_segment(), 0x2C);
+      for (uint16_t at = 0; peek_far(segment, at) != 0;) {
+        uint8_t byte;
+        do {
+          byte = peek_far(segment, at++);
+          if (current.environment_size + 2u < sizeof environment) environment[current.environment_size++] = byte;
+        } while (byte != 0);
+      }
     }
     line = next;
   }
