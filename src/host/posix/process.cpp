@@ -25,7 +25,7 @@ namespace {
 // arrives during the wait hands the terminal back before it takes effect.
 termios terminal_before;
 termios terminal_waiting;
-constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
 struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 struct sigaction stop_action_before;
 
