@@ -93,10 +93,16 @@ TEST(NumberText, Extremes) {
   check(rows, std::size(rows));
 }
 
+// Every 1021st bit pattern: about 4.2 million values across every exponent. The
+// sanitizer build checks every 32749th (about 131 thousand) so that it stays quick;
+// either stride is prime, so the sample walks through all mantissa bits.
+#ifndef PIPVOL_NUMBER_TEXT_STRIDE
+#define PIPVOL_NUMBER_TEXT_STRIDE 1021
+#endif
+
 TEST(NumberText, FixedSampleMatchesTheExactReference) {
-  // Every 1021st bit pattern: about 4.2 million values across every exponent.
   uint64_t differing = 0;
-  for (uint64_t pattern = 0; pattern < (uint64_t{1} << 32); pattern += 1021) {
+  for (uint64_t pattern = 0; pattern < (uint64_t{1} << 32); pattern += PIPVOL_NUMBER_TEXT_STRIDE) {
     uint32_t bits = static_cast<uint32_t>(pattern);
     std::string expected = reference_number_text(bits);
     std::string actual = program_number_text(bits);

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -303,6 +304,203 @@ TEST(PipvolProcess, RunTimeErrorOnATerminalWaitsForAKey) {
   EXPECT_EQ(outcome.out.substr(0, head.size()), head);
   EXPECT_EQ(outcome.out.substr(head.size() + 9), "\r\n\r\nHit any key to return to system\r\n");
   EXPECT_EQ(outcome.status, 1);
+}
+
+// A terminal with line editing, echo and signal keys on, as a shell leaves it; output is
+// left raw so that the bytes read back are those written.
+termios cooked_terminal() {
+  termios settings{};
+  cfmakeraw(&settings);
+  settings.c_lflag |= ICANON | ECHO | ECHOE | ECHOK | ISIG | IEXTEN;
+  settings.c_iflag |= ICRNL;
+  settings.c_cc[VMIN] = 1;
+  settings.c_cc[VTIME] = 0;
+  settings.c_cc[VINTR] = '\x03';
+  settings.c_cc[VQUIT] = '\x1c';
+  settings.c_cc[VSUSP] = '\x1a';
+  return settings;
+}
+
+struct KeyWait {
+  pid_t child = -1;
+  int master = -1;
+  std::string out;
+  bool reached = false;
+};
+
+// Starts pipvol with a run-time error on a terminal set to `settings` and returns once it
+// has been waiting for a key for a while (past its pause).
+KeyWait start_key_wait(const termios& settings) {
+  static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  char* argv[] = {const_cast<char*>(PIPVOL_EXECUTABLE), const_cast<char*>("2"), nullptr};
+  char* envp[] = {const_cast<char*>(value.c_str()), nullptr};
+  KeyWait wait;
+  termios start = settings;
+  wait.child = forkpty(&wait.master, nullptr, &start, &size);
+  if (wait.child == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    refuse_port_access();
+    execve(PIPVOL_EXECUTABLE, argv, envp);
+    _exit(127);
+  }
+  if (wait.child < 0) return wait;
+  char buffer[256];
+  while (wait.out.find("Hit any key to return to system") == std::string::npos) {
+    pollfd ready{wait.master, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) return wait;
+    ssize_t n = read(wait.master, buffer, sizeof buffer);
+    if (n <= 0) return wait;
+    wait.out.append(buffer, static_cast<size_t>(n));
+  }
+  usleep(900000);
+  wait.reached = true;
+  return wait;
+}
+
+// Reads what is left until the program closes the terminal, then reaps it.
+int finish(KeyWait& wait) {
+  char buffer[256];
+  for (;;) {
+    pollfd ready{wait.master, POLLIN, 0};
+    if (poll(&ready, 1, 5000) <= 0) break;
+    ssize_t n = read(wait.master, buffer, sizeof buffer);
+    if (n <= 0) break;  // EIO once the child has gone
+    wait.out.append(buffer, static_cast<size_t>(n));
+  }
+  int status = 0;
+  waitpid(wait.child, &status, 0);
+  return status;
+}
+
+tcflag_t local_flags(int master) {
+  termios now{};
+  tcgetattr(master, &now);
+  return now.c_lflag;
+}
+
+// A signal during the key wait: the terminal gets back the settings it had before the
+// run, and the process ends by that signal.
+TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
+  struct Case {
+    const char* name;
+    char key;    // typed on the terminal, or 0 to send `signal` with kill
+    int signal;  // the signal the process must end by
+  };
+  const Case cases[] = {
+      {"Ctrl-C", '\x03', SIGINT},
+      {"Ctrl-\\", '\x1c', SIGQUIT},
+      {"kill", 0, SIGTERM},
+      {"hang-up", 0, SIGHUP},
+  };
+  const termios before = cooked_terminal();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeyWait wait = start_key_wait(before);
+    ASSERT_TRUE(wait.reached) << wait.out;
+    // The wait really has the terminal in its own mode, so the check below can fail.
+    EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
+    bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;
+    int status = finish(wait);
+    termios after{};
+    ASSERT_EQ(tcgetattr(wait.master, &after), 0);
+    close(wait.master);
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), c.signal);
+  }
+}
+
+// Reads one int from `fd`, waiting at most five seconds; -1 when none came.
+int read_event(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  int value = -1;
+  if (poll(&ready, 1, 5000) <= 0 || read(fd, &value, sizeof value) != sizeof value) return -1;
+  return value;
+}
+
+// Ctrl-Z during the key wait: the shell has its terminal back while pipvol is stopped;
+// once continued, the wait goes on and a key ends it as usual. The kernel stops only a
+// job with a shell above it in its session, so a small stand-in shell starts pipvol as
+// the terminal's foreground job and reports its pid and each status change.
+TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
+  static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  const termios before = cooked_terminal();
+  int events[2], go[2];
+  ASSERT_EQ(pipe(events), 0);
+  ASSERT_EQ(pipe(go), 0);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  termios start = before;
+  int master = -1;
+  pid_t shell = forkpty(&master, nullptr, &start, &size);
+  ASSERT_GE(shell, 0);
+  if (shell == 0) {
+    pid_t job = fork();
+    if (job == 0) {
+      char ready;
+      if (read(go[0], &ready, 1) != 1) _exit(126);
+      char* argv[] = {const_cast<char*>(PIPVOL_EXECUTABLE), const_cast<char*>("2"), nullptr};
+      char* envp[] = {const_cast<char*>(value.c_str()), nullptr};
+      refuse_port_access();
+      execve(PIPVOL_EXECUTABLE, argv, envp);
+      _exit(127);
+    }
+    setpgid(job, job);
+    tcsetpgrp(STDIN_FILENO, job);
+    if (write(events[1], &job, sizeof job) != sizeof job || write(go[1], "g", 1) != 1) _exit(125);
+    for (;;) {
+      int status = 0;
+      if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
+      if (write(events[1], &status, sizeof status) != sizeof status) _exit(123);
+      if (!WIFSTOPPED(status)) _exit(0);
+    }
+  }
+  close(events[1]);
+  close(go[0]);
+  close(go[1]);
+  pid_t job = read_event(events[0]);
+  ASSERT_GT(job, 0);
+  std::string out;
+  char buffer[256];
+  while (out.find("Hit any key to return to system") == std::string::npos) {
+    pollfd ready{master, POLLIN, 0};
+    ASSERT_GT(poll(&ready, 1, 5000), 0) << out;
+    ssize_t n = read(master, buffer, sizeof buffer);
+    ASSERT_GT(n, 0) << out;
+    out.append(buffer, static_cast<size_t>(n));
+  }
+  usleep(900000);
+  ASSERT_EQ(local_flags(master) & (ICANON | ECHO), 0u);  // the wait's own mode
+
+  const char suspend = '\x1a';
+  ASSERT_EQ(write(master, &suspend, 1), 1);
+  int status = read_event(events[0]);
+  ASSERT_NE(status, -1);
+  EXPECT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(local_flags(master), before.c_lflag);
+
+  kill(job, SIGCONT);
+  usleep(300000);
+  EXPECT_EQ(local_flags(master) & (ICANON | ECHO), 0u);
+  const char key = 'k';
+  ASSERT_EQ(write(master, &key, 1), 1);
+  status = read_event(events[0]);
+  EXPECT_EQ(local_flags(master), before.c_lflag);
+  close(events[0]);
+  close(master);
+  int shell_status = 0;
+  waitpid(shell, &shell_status, 0);
+  ASSERT_NE(status, -1);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The process side of the POSIX host: the report's place, the key wait, and the end.
 // posix: may use POSIX calls.
+#include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -18,19 +19,89 @@ FailurePlace failure_place(const void* code_address) {
   return FailurePlace{static_cast<uint16_t>(offset >> 16), static_cast<uint16_t>(offset)};
 }
 
+namespace {
+
+// The terminal's settings before the key wait, and the ones the wait uses. A signal that
+// arrives during the wait hands the terminal back before it takes effect.
+termios terminal_before;
+termios terminal_waiting;
+constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
+struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
+struct sigaction stop_action_before;
+
+// Async-signal-safe: only tcsetattr, sigaction, sigprocmask and raise.
+void default_action_of(int signal_number) {
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  sigaction(signal_number, &fallback, nullptr);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
+  raise(signal_number);
+}
+
+void on_ending_signal(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
+  // The process ends as the signal asks, by the signal itself.
+  default_action_of(signal_number);
+}
+
+void on_stop_signal(int signal_number);
+
+void catch_stop_signal() {
+  struct sigaction action {};
+  action.sa_handler = on_stop_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Ctrl-Z: the shell gets its terminal back while the process is stopped, and the wait
+// takes it up again when the process goes on.
+void on_stop_signal(int signal_number) {
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
+  default_action_of(signal_number);
+  catch_stop_signal();
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_waiting);
+}
+
+void catch_signals() {
+  struct sigaction action {};
+  action.sa_handler = on_ending_signal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    sigaction(kEndingSignals[i], &action, &actions_before[i]);
+  }
+  sigaction(SIGTSTP, nullptr, &stop_action_before);
+  catch_stop_signal();
+}
+
+void release_signals() {
+  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
+    sigaction(kEndingSignals[i], &actions_before[i], nullptr);
+  }
+  sigaction(SIGTSTP, &stop_action_before, nullptr);
+}
+
+}  // namespace
+
 void wait_for_key() {
-  termios saved;
-  if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-  termios raw = saved;
-  raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  raw.c_cc[VMIN] = 1;
-  raw.c_cc[VTIME] = 0;
+  if (tcgetattr(STDIN_FILENO, &terminal_before) != 0) return;
+  terminal_waiting = terminal_before;
+  terminal_waiting.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  terminal_waiting.c_cc[VMIN] = 1;
+  terminal_waiting.c_cc[VTIME] = 0;
+  catch_signals();
   usleep(500000);
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);  // TCSAFLUSH drops keys typed before
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_waiting);  // TCSAFLUSH drops keys typed before
   char key;
-  ssize_t ignored = read(STDIN_FILENO, &key, 1);
+  ssize_t ignored = read(STDIN_FILENO, &key, 1);  // a key, the end of input or an error
   (void)ignored;
-  tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
+  release_signals();
 }
 
 void end_run(uint8_t status) { _exit(status); }

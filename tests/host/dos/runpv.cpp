@@ -13,6 +13,8 @@
 //   KEYS ticks             a key typed before the run, and Enter typed `ticks` timer
 //                          ticks after it starts (hex); reports the keys left unread
 //   BREAK flag             break checking before the run: 0 off, 1 on (the default)
+//   INHERIT                this program's own environment entries, as DOSBox's shell
+//                          gave them (after any ENV before it)
 //   RUN                    runs the case
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
@@ -336,6 +338,15 @@ extern "C" [[noreturn]] void dos_main() {
       uint16_t flag;
       next_number(argument, &flag);
       current.break_off = flag == 0;
+    } else if (starts(line, "INHERIT")) {
+      uint16_t segment = peek_far_word(code_segment(), 0x2C);
+      for (uint16_t at = 0; peek_far(segment, at) != 0;) {
+        uint8_t byte;
+        do {
+          byte = peek_far(segment, at++);
+          if (current.environment_size + 2u < sizeof environment) environment[current.environment_size++] = byte;
+        } while (byte != 0);
+      }
     }
     line = next;
   }
