@@ -156,17 +156,10 @@ TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
   size.ws_col = columns;
   termios raw{};
   cfmakeraw(&raw);
-  std::vector<char*> argv{const_cast<char*>(PIPVOL_EXECUTABLE)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  Command command(PIPVOL_EXECUTABLE, environment, arguments);
   pid_t child = forkpty(&master, nullptr, &raw, &size);
   if (child == 0) {
-    refuse_port_access();
-    execve(PIPVOL_EXECUTABLE, argv.data(), envp.data());
-    _exit(127);
+    exec_guarded(command);
   }
   TerminalOutcome outcome{"", -1, false};
   bool typed = keys.empty();
@@ -221,12 +214,7 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
   if (openpty(&master, &slave, nullptr, &raw, &size) != 0 || pipe(pipe_ends) != 0) {
     return Outcome{"", "no terminal", -1};
   }
-  std::vector<char*> argv{const_cast<char*>(PIPVOL_EXECUTABLE)};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  Command command(PIPVOL_EXECUTABLE, environment, arguments);
   pid_t child = fork();
   if (child == 0) {
     int null_input = open("/dev/null", O_RDONLY);
@@ -234,9 +222,7 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
     dup2(on_output ? null_input : slave, STDIN_FILENO);
     dup2(on_output ? slave : pipe_ends[1], STDOUT_FILENO);
     dup2(on_output ? slave : pipe_ends[1], STDERR_FILENO);
-    refuse_port_access();
-    execve(PIPVOL_EXECUTABLE, argv.data(), envp.data());
-    _exit(127);
+    exec_guarded(command);
   }
   close(slave);
   close(pipe_ends[1]);
@@ -335,17 +321,14 @@ KeyWait start_key_wait(const termios& settings) {
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  char* argv[] = {const_cast<char*>(PIPVOL_EXECUTABLE), const_cast<char*>("2"), nullptr};
-  char* envp[] = {const_cast<char*>(value.c_str()), nullptr};
+  static const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
   KeyWait wait;
   termios start = settings;
   wait.child = forkpty(&wait.master, nullptr, &start, &size);
   if (wait.child == 0) {
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
-    refuse_port_access();
-    execve(PIPVOL_EXECUTABLE, argv, envp);
-    _exit(127);
+    exec_guarded(command);
   }
   if (wait.child < 0) return wait;
   char buffer[256];
@@ -431,6 +414,7 @@ int read_event(int fd) {
 // the terminal's foreground job and reports its pid and each status change.
 TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
   const termios before = cooked_terminal();
   int events[2], go[2];
   ASSERT_EQ(pipe(events), 0);
@@ -447,11 +431,7 @@ TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
     if (job == 0) {
       char ready;
       if (read(go[0], &ready, 1) != 1) _exit(126);
-      char* argv[] = {const_cast<char*>(PIPVOL_EXECUTABLE), const_cast<char*>("2"), nullptr};
-      char* envp[] = {const_cast<char*>(value.c_str()), nullptr};
-      refuse_port_access();
-      execve(PIPVOL_EXECUTABLE, argv, envp);
-      _exit(127);
+      exec_guarded(command);
     }
     setpgid(job, job);
     tcsetpgrp(STDIN_FILENO, job);

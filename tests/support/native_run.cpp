@@ -45,6 +45,22 @@ void refuse_port_access() {
   }
 }
 
+Command::Command(const std::string& executable, const std::vector<std::string>& environment,
+                 const std::vector<std::string>& arguments)
+    : words{executable}, entries(environment) {
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : entries) envp.push_back(e.data());
+  envp.push_back(nullptr);
+}
+
+void exec_guarded(const Command& command) {
+  refuse_port_access();
+  execve(command.argv[0], command.argv.data(), command.envp.data());
+  _exit(127);
+}
+
 namespace {
 
 std::string read_all(int fd) {
@@ -61,12 +77,7 @@ Outcome run_native(const std::string& executable, const std::vector<std::string>
                    const std::vector<std::string>& arguments) {
   int out[2], err[2];
   if (pipe(out) != 0 || pipe(err) != 0) return Outcome{"", "pipe failed", -1};
-  std::vector<char*> argv{const_cast<char*>(executable.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
-  envp.push_back(nullptr);
+  Command command(executable, environment, arguments);
 
   pid_t child = fork();
   if (child == 0) {
@@ -76,9 +87,7 @@ Outcome run_native(const std::string& executable, const std::vector<std::string>
     close(err[0]);
     int null_input = open("/dev/null", O_RDONLY);
     dup2(null_input, STDIN_FILENO);
-    refuse_port_access();
-    execve(executable.c_str(), argv.data(), envp.data());
-    _exit(127);
+    exec_guarded(command);
   }
   close(out[1]);
   close(err[1]);

@@ -16,5 +16,22 @@ struct Outcome {
 /// and everything it starts. Ends the child when the guard cannot be set.
 void refuse_port_access();
 
+/// The argument and environment vectors of one start of `executable`, over copies of the
+/// strings given. Built before fork, since a child of a process with threads must not
+/// allocate.
+struct Command {
+  Command(const std::string& executable, const std::vector<std::string>& environment,
+          const std::vector<std::string>& arguments);
+  Command(const Command&) = delete;
+  Command& operator=(const Command&) = delete;
+  std::vector<std::string> words;  // the executable, then the arguments
+  std::vector<std::string> entries;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+/// In a child: the port guard, then the program; status 127 when it cannot be started.
+[[noreturn]] void exec_guarded(const Command& command);
+
 Outcome run_native(const std::string& executable, const std::vector<std::string>& environment,
                    const std::vector<std::string>& arguments);
