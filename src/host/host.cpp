@@ -23,7 +23,9 @@ uint8_t* take_string_space(uint32_t length, const void* caller) {
 
 }  // namespace
 
-Text read_environment_value(Text name) {
+// The two reads stay functions of their own: inlined, their return address would be
+// that of whatever function they were inlined into, not the place of the call.
+[[gnu::noinline]] Text read_environment_value(Text name) {
   const void* caller = __builtin_return_address(0);
   if (!is_variable_name(name)) end_with_run_time_error(text_of(kIllegalFunctionCall), caller);
   ValueSpan span = find_environment_value(host.environment, name);
@@ -34,7 +36,7 @@ Text read_environment_value(Text name) {
   return Text{value, static_cast<uint16_t>(span.length)};
 }
 
-Text read_command_tail() {
+[[gnu::noinline]] Text read_command_tail() {
   TailSpan span = find_command_tail(host.raw_command_tail);
   uint8_t* tail = take_string_space(span.length, __builtin_return_address(0));
   copy_command_tail(host.raw_command_tail + span.offset, span.length, tail);

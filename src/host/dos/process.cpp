@@ -16,17 +16,15 @@ constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a 
 
 bool taken_over;
 uint8_t saved_break_checking;
-FarPointer saved_critical_error;
 
 }  // namespace
 
 void take_over_system() {
   saved_break_checking = dos_break_checking();
-  saved_critical_error = dos_vector(kCriticalErrorVector);
   dos_set_break_checking(0);
-  dos_set_vector(kCriticalErrorVector,
-                 FarPointer{static_cast<uint16_t>(reinterpret_cast<uint32_t>(&critical_error_handler)),
-                            code_segment()});
+  // DOS keeps the caller's critical-error vector in the program segment prefix and puts
+  // it back when the program ends, so it needs no saving here.
+  dos_set_near_vector(kCriticalErrorVector, critical_error_handler);
   taken_over = true;
 }
 
@@ -45,9 +43,6 @@ void wait_for_key() {
 }
 
 void end_run(uint8_t status) {
-  if (taken_over) {
-    dos_set_vector(kCriticalErrorVector, saved_critical_error);
-    dos_set_break_checking(saved_break_checking);
-  }
+  if (taken_over) dos_set_break_checking(saved_break_checking);
   dos_exit(status);
 }
