@@ -10,7 +10,7 @@ set(PIPVOL_DOS_FLAGS
   -malign-data=abi -fomit-frame-pointer -fno-expensive-optimizations -flto
   -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fno-pic -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -msoft-float
-  -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
+  -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion -fno-if-conversion2 -fno-caller-saves
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)

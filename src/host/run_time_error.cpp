@@ -13,9 +13,9 @@ const uint8_t kHitAnyKey[] = "Hit any key to return to system";
 
 // Four upper-case hexadecimal digits of `value` at `out`.
 void put_hex_word(uint16_t value, uint8_t* out) {
-  for (uint8_t i = 0; i < 4; ++i, value = static_cast<uint16_t>(value << 4)) {
-    uint8_t nibble = static_cast<uint8_t>(value >> 12);
-    out[i] = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
+  for (uint8_t i = 4; i != 0; --i, value = static_cast<uint16_t>(value >> 4)) {
+    uint8_t nibble = value & 0xF;
+    out[i - 1] = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' - 10 + nibble);
   }
 }
 

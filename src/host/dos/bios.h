@@ -14,10 +14,11 @@ struct FarPointer {
 // The function numbers and other constants live inside the assembly: given to the
 // compiler, every one of them would cost a 32-bit move.
 
-/// AL = major version, AH = minor version (10 for 2.10).
+/// Major version << 8 | minor version (0x020A for 2.10), so that versions compare as
+/// numbers.
 inline uint16_t dos_version() {
   uint16_t ax;
-  asm volatile("mov $0x3000, %%ax; int $0x21" : "=a"(ax) : : "bx", "cx", "cc");
+  asm volatile("mov $0x3000, %%ax; int $0x21; xchg %%al, %%ah" : "=a"(ax) : : "bx", "cx", "cc");
   return ax;
 }
 
@@ -80,13 +81,6 @@ inline void dos_set_near_vector(uint8_t number, void (*handler)()) {
   __builtin_unreachable();
 }
 
-/// The end for DOS 1, which has no exit code: INT 20h with CS at the program segment
-/// prefix, as it always is in a .COM program.
-[[noreturn]] inline void dos_terminate_without_status() {
-  asm volatile("int $0x20" : : : "memory");
-  __builtin_unreachable();
-}
-
 // ---- INT 10h and INT 16h ---------------------------------------------------------------
 
 /// AL = video mode, AH = text columns, BH = the active display page.
@@ -105,7 +99,7 @@ inline VideoState bios_video_state() {
 inline uint8_t bios_last_row(uint8_t fallback) {
   uint8_t dl = fallback;
   // The call returns ES:BP; both belong to the compiler.
-  asm volatile("push %%bp; mov $0x1130, %%ax; xor %%bh, %%bh; int $0x10; pop %%bp; push %%ds; pop %%es"
+  asm volatile("push %%bp; mov $0x1130, %%ax; xor %%bh, %%bh; int $0x10; pop %%bp; pushw %%ds; popw %%es"
                : "+d"(dl)
                :
                : "ax", "bx", "cx", "cc");
@@ -180,6 +174,17 @@ inline void poke_far(uint16_t segment, uint16_t offset, uint8_t value) {
 
 inline void poke_far_word(uint16_t segment, uint16_t offset, uint16_t value) {
   asm volatile("mov %w0, %%fs; movw %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "r"(value) : "memory");
+}
+
+/// A word of the BIOS data area at segment 0040h.
+inline uint16_t peek_bios_word(uint16_t offset) {
+  uint16_t value;
+  asm volatile("pushw $0x40; popw %%fs; movw %%fs:(%1), %0" : "=r"(value) : "b"(offset) : "memory");
+  return value;
+}
+
+inline void poke_bios_word(uint16_t offset, uint16_t value) {
+  asm volatile("pushw $0x40; popw %%fs; movw %1, %%fs:(%0)" : : "b"(offset), "r"(value) : "memory");
 }
 
 inline void outb(uint8_t value, uint16_t port) {

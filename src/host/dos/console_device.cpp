@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kPageStartOffset = 0x004E;  // word: the active page's offset in memory
 constexpr uint16_t kCursorRecords = 0x0050;    // one word per page: row << 8 | column
 constexpr uint16_t kColourTextMemory = 0xB800;
@@ -22,6 +21,7 @@ struct Display {
   uint16_t memory_segment = 0;  // 0 in a graphics mode
   uint16_t page_offset = 0;
   uint16_t page = 0;  // the page number << 8, as BH takes it
+  uint16_t cursor_record = 0;  // the page's cursor record in the BIOS data area
   uint8_t columns = 0;
 };
 Display display;
@@ -38,7 +38,8 @@ void start_display(uint8_t mode, uint8_t page, uint8_t columns) {
   display.columns = columns;
   if (mode <= kLastColourTextMode) display.memory_segment = kColourTextMemory;
   if (mode == kMonochromeTextMode) display.memory_segment = kMonochromeTextMemory;
-  display.page_offset = peek_far_word(kBiosDataSegment, kPageStartOffset);
+  display.cursor_record = static_cast<uint16_t>(kCursorRecords + page * 2);
+  display.page_offset = peek_bios_word(kPageStartOffset);
 }
 
 void redirected_put(uint8_t byte) { dos_write(1, &byte, 1); }
@@ -51,8 +52,7 @@ void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte) {
     bios_set_cursor(display.page, bios_position(row, column));
     bios_write_character(display.page | kPlainAttribute, byte);
   }
-  poke_far_word(kBiosDataSegment, static_cast<uint16_t>(kCursorRecords + (display.page >> 7)),
-                bios_position(row, static_cast<uint16_t>(column + 1)));
+  poke_bios_word(display.cursor_record, bios_position(row, static_cast<uint16_t>(column + 1)));
 }
 
 void screen_place_cursor(uint16_t row, uint16_t column) {

@@ -11,7 +11,6 @@ extern "C" void critical_error_handler();
 namespace {
 
 constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
 
 bool taken_over;
@@ -35,8 +34,8 @@ FailurePlace failure_place(const void* code_address) {
 void wait_for_key() {
   // A short pause of about a sixth of a second, so that a key already on its way
   // counts as typed before.
-  uint16_t start = peek_far_word(kBiosDataSegment, kTimerTicks);
-  while (static_cast<uint16_t>(peek_far_word(kBiosDataSegment, kTimerTicks) - start) < 3) {
+  uint16_t start = peek_bios_word(kTimerTicks);
+  while (static_cast<uint16_t>(peek_bios_word(kTimerTicks) - start) < 3) {
   }
   while (bios_key_waiting()) bios_read_key();
   bios_read_key();

@@ -71,8 +71,12 @@ _start:
         sub     $STACK_RESERVE, %ax
         calll   dos_main
 
-        # The message at DX, then exit status 1. DOS 1 has no function 4Ch and no exit
-        # status: there the run ends at once, with nothing written.
+        # The '$'-ended message at DX (AX from C++: refuse_run), then exit status 1.
+        # DOS 1 has no function 4Ch and no exit status: there the run ends at once, with
+        # nothing written.
+        .globl  refuse_run
+refuse_run:
+        mov     %ax, %dx
 .Lrefuse:
         mov     $0x30, %ah
         int     $0x21

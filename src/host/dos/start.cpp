@@ -9,6 +9,10 @@
 
 extern "C" uint8_t __bss_end[];
 
+/// In start.S: writes the '$'-ended `message` and ends with exit status 1; below DOS 2
+/// it writes nothing and ends at once.
+extern "C" [[noreturn]] void refuse_run(const char* message);
+
 namespace {
 
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
@@ -18,15 +22,14 @@ constexpr uint8_t kDefaultLastRow = 24;
 constexpr uint16_t kConsoleDevice = 0x0080;  // character device ...
 constexpr uint16_t kConsoleInOrOut = 0x0003;  // ... that is the console's input or output
 
-const uint8_t kRequiresDos[] = "\r\nRequires DOS 2.10 or later\r\n";
+constexpr uint16_t kLeastDosVersion = 0x020A;  // 2.10
+const char kRequiresDos[] = "\r\nRequires DOS 2.10 or later\r\n$";
 
-struct Environment {
-  uint16_t segment;
-};
-Environment environment;
+// The program has one environment block, so its segment needs no context pointer.
+uint16_t environment_segment;
 
-uint8_t read_environment_byte(const void* context, uint32_t offset) {
-  return peek_far(static_cast<const Environment*>(context)->segment, static_cast<uint16_t>(offset));
+uint8_t read_environment_byte(const void*, uint32_t offset) {
+  return peek_far(environment_segment, static_cast<uint16_t>(offset));
 }
 
 bool is_console(uint16_t handle) {
@@ -40,21 +43,14 @@ bool is_console(uint16_t handle) {
 // space runs from the end of the data to `string_space_end`, where the stack's reserve
 // begins.
 extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
-  uint16_t version = dos_version();
-  uint8_t major = static_cast<uint8_t>(version);
-  uint8_t minor = static_cast<uint8_t>(version >> 8);
-  if (major < 2) dos_terminate_without_status();
-  if (major == 2 && minor < 10) {
-    dos_write(1, kRequiresDos, sizeof kRequiresDos - 1);
-    dos_exit(1);
-  }
+  if (dos_version() < kLeastDosVersion) refuse_run(kRequiresDos);
   take_over_system();
 
   uint16_t program_segment = code_segment();
-  environment.segment = peek_far_word(program_segment, kEnvironmentSegmentOffset);
+  environment_segment = peek_far_word(program_segment, kEnvironmentSegmentOffset);
   // DOS ends the block with an empty entry; the bound only keeps a damaged one inside
   // the largest block DOS makes.
-  host.environment = ByteBlock{read_environment_byte, &environment, kLargestEnvironment};
+  host.environment = ByteBlock{read_environment_byte, nullptr, kLargestEnvironment};
   host.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(kCommandTailOffset));
   host.strings.reset(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uint32_t>(string_space_end)));
 
