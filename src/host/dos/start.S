@@ -56,6 +56,10 @@ _start:
         and     $0xF000, %ax
         jz      .Lrefuse
 
+        # From here on the processor is a 386. tools/check-dos-8086 holds the code from
+        # _start to here, and from refuse_run to refusal_end, to 8086 instructions.
+        .globl  processor_known
+processor_known:
         # DOS leaves memory as it was: clear the zero-initialised data.
         cld
         mov     $__bss_start, %di
@@ -88,6 +92,8 @@ refuse_run:
         int     $0x21
 .Lend_dos_1:
         int     $0x20
+        .globl  refusal_end
+refusal_end:
 
 .Lneed_386_text:
         .ascii  "PIPVOL needs a 386 or later processor\r\n$"
