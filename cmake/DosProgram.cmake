@@ -13,8 +13,7 @@ set(PIPVOL_DOS_FLAGS
   -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
   # Found by measuring the image: each of these makes -Oz code smaller here (callee-popped
   # arguments; optimisations that trade size for speed). Measure again after big changes.
-  -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion
-  -fno-if-conversion2 -fno-caller-saves
+  -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion -fno-caller-saves
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)

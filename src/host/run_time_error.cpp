@@ -11,22 +11,22 @@ namespace {
 const uint8_t kLocation[] = " in module PIPVOL   at address ";
 const uint8_t kHitAnyKey[] = "Hit any key to return to system";
 
-// Four upper-case hexadecimal digits of `value` at `out`.
-void put_hex_word(uint16_t value, uint8_t* out) {
-  for (uint8_t i = 4; i != 0; --i, value = static_cast<uint16_t>(value >> 4)) {
-    uint8_t nibble = value & 0xF;
-    out[i - 1] = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' - 10 + nibble);
-  }
-}
-
 }  // namespace
 
 void end_with_run_time_error(Text error, const void* code_address) {
   FailurePlace place = failure_place(code_address);
+  // SSSS:OOOO, each half as four upper-case hexadecimal digits.
   uint8_t address[9];
-  put_hex_word(place.segment, address);
-  address[4] = ':';
-  put_hex_word(place.offset, address + 5);
+  uint8_t* at = address;
+  uint16_t value = place.segment;
+  for (uint8_t digit = 0; digit < 8; ++digit, value = static_cast<uint16_t>(value << 4)) {
+    if (digit == 4) {
+      *at++ = ':';
+      value = place.offset;
+    }
+    uint8_t nibble = static_cast<uint8_t>(value >> 12);
+    *at++ = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' - 10 + nibble);
+  }
 
   // The report is one line whatever the width: its parts are not fitted.
   Console& console = host.console;
