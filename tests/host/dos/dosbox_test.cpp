@@ -323,8 +323,9 @@ class PipvolInDosbox : public testing::Test {
                     {"DOS20", {{"DOS20", {kSb}, " 2"}}},
                     {"DOS10", {{"DOS10", {kSb}, " 2"}}},
                     {"SMALL", small_memory_and_mode_cases()},
-                    {"LADDER", memory_ladder_cases()}},
-                   {"5 0", "2 0", "1 0", "5 0", "5 0"},
+                    {"LADDER", memory_ladder_cases()},
+                    {"DOS1LOW", {{"DOS1LOW", {kSb}, " 2", false, 0, 0, ladder_start()}}}},
+                   {"5 0", "2 0", "1 0", "5 0", "5 0", "1 0"},
                    0x220};
     runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
     Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
@@ -587,10 +588,18 @@ TEST_F(PipvolInDosbox, LessMemoryEachStep) {
 }
 
 TEST_F(PipvolInDosbox, DosOneEndsWithoutAStatus) {
-  const DosRun& v1 = run("DOS10");
-  EXPECT_EQ(v1.output, "");
-  EXPECT_EQ(v1.termination, 0);
-  EXPECT_EQ(v1.exit_status, 0);
+  // DOS 1 has no function 4Ch: a run there ends at once, with nothing written. The
+  // refusal for too little memory takes the same way out as the one for a processor
+  // older than the 386, which DOSBox cannot show.
+  for (const char* name : {"DOS10", "DOS1LOW"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.termination, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, kSentinel);
+  }
 }
 
 }  // namespace
