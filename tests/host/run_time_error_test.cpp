@@ -7,6 +7,10 @@
 
 namespace {
 
+// Arrays, not strings: the report ends the run with a jump that skips destructors.
+const uint8_t kError[] = "Out of string space";
+const uint8_t kOpenLine[] = "thirty characters of open line";
+
 TEST(RunTimeErrorReport, IsNotFittedToTheLineWidth) {
   // Error and location are 59 characters: narrower lines must not split them.
   struct Case {
@@ -14,14 +18,14 @@ TEST(RunTimeErrorReport, IsNotFittedToTheLineWidth) {
     void (*body)();
   };
   const Case cases[] = {
-      {80, [] { end_with_run_time_error(text("Out of string space"), nullptr); }},
-      {40, [] { end_with_run_time_error(text("Out of string space"), nullptr); }},
-      {20, [] { end_with_run_time_error(text("Out of string space"), nullptr); }},
+      {80, [] { end_with_run_time_error(text_of(kError), nullptr); }},
+      {40, [] { end_with_run_time_error(text_of(kError), nullptr); }},
+      {20, [] { end_with_run_time_error(text_of(kError), nullptr); }},
       // An open line is ended first, by the report's own leading line end.
       {40,
        [] {
-         write_text(text("thirty characters of open line"));
-         end_with_run_time_error(text("Out of string space"), nullptr);
+         write_text(text_of(kOpenLine));
+         end_with_run_time_error(text_of(kError), nullptr);
        }},
   };
   const std::string report = "\r\nOut of string space in module PIPVOL   at address 1234:ABCD\r\n";
