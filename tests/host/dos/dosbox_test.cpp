@@ -543,7 +543,7 @@ TEST_F(PipvolInDosbox, RunTimeErrorReportIgnoresTheFitRule) {
   EXPECT_EQ(r.exit_status, 1);
 }
 
-TEST_F(PipvolInDosbox, LessMemoryEachStep) {
+TEST_F(PipvolInDosbox, MemoryLadderFromRefusalToUsage) {
   // From too little memory upwards: "Not enough memory", then the command tail that
   // does not fit the string space, then the usage text.
   std::string previous = "none";

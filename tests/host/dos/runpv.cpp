@@ -71,7 +71,7 @@ Case current;
 constexpr uint16_t kPatternParagraphs = 0x1000;  // 64 KiB: all a runaway stack can reach
 
 // The paragraphs DOS takes for the child's copy of the environment, with some spare.
-uint16_t environment_paragraphs() {
+uint16_t child_environment_paragraphs() {
   return static_cast<uint16_t>((current.environment_size + 2 + 2 + 80 + 15) / 16);
 }
 
@@ -99,9 +99,9 @@ uint16_t find_child_psp(uint16_t from, uint16_t pattern) {
   return 0;
 }
 
-// DOS starts a .COM program with SP = FFFEh whatever its block, and DOSBox puts the
-// words of that start below it: those 8 bytes of the child's segment are not the
-// program's writes.
+// DOS starts a .COM program with SP = FFFEh whatever its block and writes there before
+// the program's first instruction (the zero word for a RET, and DOSBox its own start
+// frame): the top 8 bytes of the child's 64 KiB are not the program's writes.
 constexpr uint32_t kLoaderStackBytes = 8;
 
 uint16_t pattern_changes(uint16_t segment, uint16_t child) {
@@ -231,7 +231,7 @@ void run_case(uint16_t results) {
   if (current.sandwich != 0) {
     // The child's block must be the largest free one: the pattern block sits right
     // above it and everything above that is taken.
-    small = dos_allocate(static_cast<uint16_t>(current.sandwich + environment_paragraphs() + 2));
+    small = dos_allocate(static_cast<uint16_t>(current.sandwich + child_environment_paragraphs() + 2));
     pattern = dos_allocate(kPatternParagraphs);
     if (pattern != 0) fill_pattern(pattern);
     uint16_t rest = dos_largest_block();
