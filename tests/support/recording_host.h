@@ -45,7 +45,7 @@ struct RunSetup {
   std::vector<std::string> entries;
   std::string tail;
   size_t string_space = 0xFFFF;
-  uint16_t line_width = 80;
+  uint16_t line_width = 80;  // the display width the fit rule uses
 };
 
 /// Runs `body` against a fresh redirected host built from `setup`; a run-time error or
