@@ -1,6 +1,6 @@
 # DOS .COM programs from C++ with this machine's own g++: -m16 real-mode code, no
 # library of any kind, linked flat at offset 0x100 by src/host/dos/pipvol.ld. Link-time
-# optimisation across the files is what keeps PIPVOL.COM within 4 KiB.
+# optimisation across the files is what keeps PIPVOL.COM within its size limit.
 find_program(PIPVOL_DOS_CXX NAMES g++ REQUIRED)
 find_program(PIPVOL_DOS_OBJCOPY NAMES objcopy REQUIRED)
 
@@ -11,12 +11,16 @@ set(PIPVOL_DOS_FLAGS
   -ffreestanding -nostdlib -fno-exceptions -fno-rtti -fno-pic -fno-threadsafe-statics
   -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-stack-protector -msoft-float
   -fno-tree-loop-distribute-patterns -ffunction-sections -fdata-sections
+  # Found by measuring the image: each of these makes -Oz code smaller here (callee-popped
+  # arguments; optimisations that trade size for speed). Measure again after big changes.
+  -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion -fno-caller-saves
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
 
 # add_dos_program(TARGET FILE source...): builds ${CMAKE_BINARY_DIR}/FILE, checked after
-# linking for sections the linker script does not name.
+# linking for sections the linker script does not name and for start-up code that an
+# 8086 could not run.
 function(add_dos_program target file)
   set(objects)
   foreach(source ${ARGN})
@@ -41,8 +45,10 @@ function(add_dos_program target file)
     COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -no-pie -static -Wl,--build-id=none -Wl,--gc-sections
             -Wl,--no-warn-rwx-segments -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT} -o ${elf} ${objects}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-image ${elf}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-8086 ${elf}
     COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}
     DEPENDS ${objects} ${PIPVOL_DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/tools/check-dos-image
+            ${PROJECT_SOURCE_DIR}/tools/check-dos-8086
     COMMENT "DOS: linking ${file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${image})

@@ -7,10 +7,12 @@
 namespace {
 
 const uint8_t kBlaster[] = "BLASTER";
-const uint8_t kMissingVariable[] = "No BLASTER variable, assuming A220";
-const uint8_t kTooShort[] = "BLASTER variable is too short to be useful... assuming A220";
-const uint8_t kMissingAddress[] = "BLASTER variable missing A2xx, assuming A220";
-constexpr Text kNotices[] = {text_of(kMissingVariable), text_of(kTooShort), text_of(kMissingAddress)};
+// The notices for a missing variable, a too-short value and a value with no address,
+// in that order.
+const uint8_t kNotices[] =
+    "No BLASTER variable, assuming A220\0"
+    "BLASTER variable is too short to be useful... assuming A220\0"
+    "BLASTER variable missing A2xx, assuming A220";
 
 constexpr uint16_t kMinimumUsefulLength = 10;
 constexpr uint16_t kAddressDigits = 3;
@@ -43,7 +45,7 @@ BasePortChoice choose_base_port(Text value, uint16_t base_port) {
     // controller's ports; writing there can hang the PC, so such an address is no address.
     if (digits == kAddressDigits) return BasePortChoice{number, false, Text{nullptr, 0}};
   }
-  return BasePortChoice{base_port, true, kNotices[notice]};
+  return BasePortChoice{base_port, true, text_in_run(kNotices, notice)};
 }
 
 uint16_t select_base_port(uint16_t base_port) {

@@ -9,11 +9,13 @@
 
 namespace {
 
-const uint8_t kUsage1[] = "Usage : PIPVOL x ";
-const uint8_t kUsage2[] = "x is a number between 0 (mute) and 3 (loudest)";
-const uint8_t kUsage3[] = "SB Mixer Emulation must be enabled in KNOBS util";
-const uint8_t kUsage4[] = "Program uses BLASTER environment variable for the address";
-constexpr Text kUsage[] = {text_of(kUsage1), text_of(kUsage2), text_of(kUsage3), text_of(kUsage4)};
+// The usage text, one line after the other.
+const uint8_t kUsage[] =
+    "Usage : PIPVOL x \0"
+    "x is a number between 0 (mute) and 3 (loudest)\0"
+    "SB Mixer Emulation must be enabled in KNOBS util\0"
+    "Program uses BLASTER environment variable for the address";
+constexpr uint8_t kUsageLines = 4;
 
 }  // namespace
 
@@ -24,5 +26,5 @@ void run_main_sequence() {
     set_speaker_level(base_port, tail.bytes[0]);
     return;
   }
-  for (const Text& line : kUsage) write_line(line);
+  for (uint8_t line = 0; line < kUsageLines; ++line) write_line(text_in_run(kUsage, line));
 }

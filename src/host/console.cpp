@@ -1,5 +1,4 @@
-// The console model shared by every host: the platforms supply only a ByteSink or a
-// Screen.
+// The console model shared by every host: the platforms supply only the output device.
 // portable: no OS headers, no assembly, no heap.
 #include "host/console.h"
 
@@ -12,19 +11,17 @@ constexpr uint8_t kLineFeed = 0x0A;
 
 }  // namespace
 
-void Console::start_redirected(ByteSink* sink, uint16_t line_width) {
-  sink_ = sink;
-  screen_ = nullptr;
+void Console::start_redirected(uint16_t line_width) {
+  on_screen_ = false;
   width_ = line_width;
   column_ = 1;
   row_ = 1;
   window_bottom_ = 1;
 }
 
-void Console::start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows,
-                              uint16_t cursor_row, uint16_t cursor_column) {
-  sink_ = nullptr;
-  screen_ = screen;
+void Console::start_on_screen(uint16_t line_width, uint16_t rows, uint16_t cursor_row,
+                              uint16_t cursor_column) {
+  on_screen_ = true;
   width_ = line_width;
   // The display's last row is never written: the window ends one row above it.
   window_bottom_ = rows > 1 ? static_cast<uint16_t>(rows - 1) : 1;
@@ -34,13 +31,13 @@ void Console::start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows
   // anything is shown, since every run that gets here writes at least one line.
   if (row_ > window_bottom_) {
     row_ = window_bottom_;
-    screen_->scroll_window(1, window_bottom_);
+    screen_scroll_window(1, window_bottom_);
   }
 }
 
 void Console::write_text(Text text) {
   fit(text.length);
-  put_all(text.bytes, text.length);
+  write_unfitted(text);
 }
 
 void Console::write_line(Text text) {
@@ -56,40 +53,42 @@ void Console::write_number_line(Single value) {
 }
 
 void Console::line_end() {
-  if (screen_ == nullptr) {
-    sink_->put(kCarriageReturn);
-    sink_->put(kLineFeed);
+  if (!on_screen_) {
+    redirected_put(kCarriageReturn);
+    redirected_put(kLineFeed);
     column_ = 1;
     return;
   }
   next_row();
 }
 
-void Console::fit(uint32_t length) {
-  if (column_ != 1 && column_ - 1u + length > width_) line_end();
+void Console::write_unfitted(Text text) {
+  for (uint16_t i = 0; i < text.length; ++i) put(text.bytes[i]);
 }
 
-void Console::put_all(const uint8_t* bytes, uint32_t length) {
-  for (uint32_t i = 0; i < length; ++i) put(bytes[i]);
+void Console::fit(uint16_t length) {
+  // c - 1 + n > width, in terms that cannot overflow 16 bits.
+  if (column_ == 1) return;
+  if (column_ > width_ || length > static_cast<uint16_t>(width_ + 1 - column_)) line_end();
 }
 
 void Console::put(uint8_t byte) {
-  if (screen_ == nullptr) {
-    sink_->put(byte);
+  if (!on_screen_) {
+    redirected_put(byte);
     ++column_;
     return;
   }
   if (column_ > width_) next_row();
-  screen_->put_cell(row_, column_, byte);
+  screen_put_cell(row_, column_, byte);
   ++column_;
 }
 
 void Console::next_row() {
   column_ = 1;
   if (row_ >= window_bottom_) {
-    screen_->scroll_window(1, window_bottom_);
+    screen_scroll_window(1, window_bottom_);
   } else {
     ++row_;
   }
-  screen_->place_cursor(row_, column_);
+  screen_place_cursor(row_, column_);
 }

@@ -6,39 +6,29 @@
 #include "host/single.h"
 #include "host/text.h"
 
-/// Where redirected output goes: one call per byte, each handed over before it returns.
-class ByteSink {
- public:
-  virtual void put(uint8_t byte) = 0;
+// The one output device of a program, provided by its platform folder and bound when
+// linking (tests bind recording ones). Rows and columns count from 1.
 
- protected:
-  ~ByteSink() = default;
-};
-
-/// A text display as console mode sees it. Rows and columns count from 1.
-class Screen {
- public:
-  /// Shows `byte` at (row, column) and records the cursor one column to its right.
-  virtual void put_cell(uint16_t row, uint16_t column, uint8_t byte) = 0;
-  /// Moves the cursor to (row, column); called after every move to a new row.
-  virtual void place_cursor(uint16_t row, uint16_t column) = 0;
-  /// Scrolls rows top..bottom up by one, blanking the bottom one.
-  virtual void scroll_window(uint16_t top, uint16_t bottom) = 0;
-
- protected:
-  ~Screen() = default;
-};
+/// Redirected mode: one byte to standard output, handed over before it returns.
+void redirected_put(uint8_t byte);
+/// Console mode: shows `byte` at (row, column) and records the cursor one column to its
+/// right.
+void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte);
+/// Console mode: moves the cursor to (row, column); called after every move to a new row.
+void screen_place_cursor(uint16_t row, uint16_t column);
+/// Console mode: scrolls rows top..bottom up by one, blanking the bottom one.
+void screen_scroll_window(uint16_t top, uint16_t bottom);
 
 class Console {
  public:
-  /// Redirected mode: every byte to `sink`, line ends as CR LF, column counted from 1.
-  void start_redirected(ByteSink* sink, uint16_t line_width);
+  /// Redirected mode: every byte to redirected_put(), line ends as CR LF, column counted
+  /// from 1.
+  void start_redirected(uint16_t line_width);
 
-  /// Console mode over `screen`, with the cursor where the display reports it. Output
+  /// Console mode on the screen, with the cursor where the display reports it. Output
   /// stays in rows 1 to rows - 1; a cursor on the bottom row moves up one, and the
   /// window scrolls once before any output.
-  void start_on_screen(Screen* screen, uint16_t line_width, uint16_t rows, uint16_t cursor_row,
-                       uint16_t cursor_column);
+  void start_on_screen(uint16_t line_width, uint16_t rows, uint16_t cursor_row, uint16_t cursor_column);
 
   /// The fit rule, then the text; the line stays open.
   void write_text(Text text);
@@ -48,19 +38,20 @@ class Console {
   void write_number_line(Single value);
   /// The line end alone: CR LF, or column 1 of the next row.
   void line_end();
+  /// The text's bytes with no fit rule before them: the parts of the run-time error
+  /// report. Console mode still continues a long text on the next row.
+  void write_unfitted(Text text);
 
   uint16_t column() const { return column_; }
 
  private:
-  void fit(uint32_t length);
+  void fit(uint16_t length);
   void put(uint8_t byte);
-  void put_all(const uint8_t* bytes, uint32_t length);
   void next_row();
 
   // Zero here, so that a global Console needs no constructor and no image space; the
   // start functions set every member.
-  ByteSink* sink_ = nullptr;
-  Screen* screen_ = nullptr;
+  bool on_screen_ = false;
   uint16_t width_ = 0;
   uint16_t column_ = 0;
   uint16_t row_ = 0;

@@ -13,21 +13,30 @@ namespace {
 const uint8_t kIllegalFunctionCall[] = "Illegal function call";
 const uint8_t kOutOfStringSpace[] = "Out of string space";
 
-// Room in the string space, or the report for the host call made at `caller`.
-uint8_t* take_string_space(uint32_t length, const void* caller) {
+// The reads below may be inlined into their callers, so their own return address can
+// be that of some enclosing function. The calls of these two functions, which are never
+// inlined, lie inside the failing read wherever it ended up: their return address is
+// the place the report gives.
+
+// Ends the run with `error` at the place of this call.
+[[noreturn, gnu::noinline]] void fail_here(Text error) {
+  end_with_run_time_error(error, __builtin_return_address(0));
+}
+
+// Room in the string space, or the report placed at this call.
+[[gnu::noinline]] uint8_t* take_string_space(uint32_t length) {
   // A text value counts its bytes in 16 bits; a longer value can never be held.
   uint8_t* room = length <= 0xFFFFu ? host.strings.take(length) : nullptr;
-  if (room == nullptr) end_with_run_time_error(text_of(kOutOfStringSpace), caller);
+  if (room == nullptr) end_with_run_time_error(text_of(kOutOfStringSpace), __builtin_return_address(0));
   return room;
 }
 
 }  // namespace
 
 Text read_environment_value(Text name) {
-  const void* caller = __builtin_return_address(0);
-  if (!is_variable_name(name)) end_with_run_time_error(text_of(kIllegalFunctionCall), caller);
+  if (!is_variable_name(name)) fail_here(text_of(kIllegalFunctionCall));
   ValueSpan span = find_environment_value(host.environment, name);
-  uint8_t* value = take_string_space(span.length, caller);
+  uint8_t* value = take_string_space(span.length);
   for (uint32_t i = 0; i < span.length; ++i) {
     value[i] = host.environment.read(host.environment.context, span.offset + i);
   }
@@ -36,7 +45,7 @@ Text read_environment_value(Text name) {
 
 Text read_command_tail() {
   TailSpan span = find_command_tail(host.raw_command_tail);
-  uint8_t* tail = take_string_space(span.length, __builtin_return_address(0));
+  uint8_t* tail = take_string_space(span.length);
   copy_command_tail(host.raw_command_tail + span.offset, span.length, tail);
   return Text{tail, span.length};
 }

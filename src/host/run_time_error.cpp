@@ -15,20 +15,26 @@ const uint8_t kHitAnyKey[] = "Hit any key to return to system";
 
 void end_with_run_time_error(Text error, const void* code_address) {
   FailurePlace place = failure_place(code_address);
-  uint32_t where = static_cast<uint32_t>(place.segment) << 16 | place.offset;
+  // SSSS:OOOO, each half as four upper-case hexadecimal digits.
   uint8_t address[9];
   uint8_t* at = address;
-  for (int8_t shift = 28; shift >= 0; shift = static_cast<int8_t>(shift - 4)) {
-    if (shift == 12) *at++ = ':';
-    uint8_t nibble = (where >> shift) & 0xF;
-    *at++ = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' + nibble - 10);
+  uint16_t value = place.segment;
+  for (uint8_t digit = 0; digit < 8; ++digit, value = static_cast<uint16_t>(value << 4)) {
+    if (digit == 4) {
+      *at++ = ':';
+      value = place.offset;
+    }
+    uint8_t nibble = static_cast<uint8_t>(value >> 12);
+    *at++ = static_cast<uint8_t>(nibble < 10 ? '0' + nibble : 'A' - 10 + nibble);
   }
 
+  // The report is one line whatever the width: its parts are not fitted.
   Console& console = host.console;
   console.line_end();
-  console.write_text(error);
-  console.write_text(text_of(kLocation));
-  console.write_line(Text{address, sizeof address});
+  console.write_unfitted(error);
+  console.write_unfitted(text_of(kLocation));
+  console.write_unfitted(Text{address, sizeof address});
+  console.line_end();
   if (host.input_is_console && host.output_is_console) {
     console.line_end();
     console.write_text(text_of(kHitAnyKey));

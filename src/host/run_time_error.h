@@ -4,6 +4,6 @@
 
 #include "host/text.h"
 
-/// Writes the report for `error`, placed at `code_address` (the call into the host that
-/// failed), and ends the run with exit status 1.
+/// Writes the report for `error`, placed at `code_address` (a place inside the host call
+/// that failed), and ends the run with exit status 1.
 [[noreturn]] void end_with_run_time_error(Text error, const void* code_address);

@@ -15,3 +15,15 @@ template <uint16_t N>
 [[gnu::always_inline]] constexpr Text text_of(const uint8_t (&literal)[N]) {
   return Text{literal, static_cast<uint16_t>(N - 1)};
 }
+
+/// The `index`-th of the NUL-ended texts stored one after another in `run` (a byte
+/// array initialised from string literals joined with "\0").
+inline Text text_in_run(const uint8_t* run, uint8_t index) {
+  for (; index != 0; --index) {
+    while (*run++ != 0) {
+    }
+  }
+  uint16_t length = 0;
+  while (run[length] != 0) ++length;
+  return Text{run, length};
+}

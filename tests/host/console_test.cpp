@@ -11,15 +11,18 @@
 
 namespace {
 
-struct BytesSink final : ByteSink {
+// Redirected-mode output from its creation on.
+struct BytesSink {
+  BytesSink() { bind_redirected_output(&bytes); }
   std::string bytes;
-  void put(uint8_t byte) override { bytes.push_back(static_cast<char>(byte)); }
 };
 
 // A display of rows × columns cells, every one '.' to begin with; rows and columns from 1.
-struct MemoryScreen final : Screen {
+struct MemoryScreen final : TestScreen {
   MemoryScreen(uint16_t rows, uint16_t columns)
-      : cells(rows, std::string(columns, '.')) {}
+      : cells(rows, std::string(columns, '.')) {
+    bind_screen(this);
+  }
   void put_cell(uint16_t row, uint16_t column, uint8_t byte) override {
     cells.at(row - 1).at(column - 1) = static_cast<char>(byte);
     recorded_row = row;
@@ -89,7 +92,7 @@ TEST(RedirectedConsole, FitRuleAndLineEnds) {
     SCOPED_TRACE(c.name);
     BytesSink sink;
     Console console;
-    console.start_redirected(&sink, 80);
+    console.start_redirected(80);
     c.write(console);
     EXPECT_EQ(sink.bytes, c.bytes);
     EXPECT_EQ(console.column(), 1);
@@ -99,7 +102,7 @@ TEST(RedirectedConsole, FitRuleAndLineEnds) {
 TEST(RedirectedConsole, ColumnCountsBytesSinceTheLineEnd) {
   BytesSink sink;
   Console console;
-  console.start_redirected(&sink, 80);
+  console.start_redirected(80);
   console.write_text(text("abc"));
   EXPECT_EQ(console.column(), 4);
   console.line_end();
@@ -109,7 +112,7 @@ TEST(RedirectedConsole, ColumnCountsBytesSinceTheLineEnd) {
 TEST(ScreenConsole, WritesAtTheCursor) {
   MemoryScreen screen(25, 80);
   Console console;
-  console.start_on_screen(&screen, 80, 25, 3, 5);
+  console.start_on_screen(80, 25, 3, 5);
   console.write_text(text("PC"));
   EXPECT_EQ(screen.cells[2].substr(0, 8), "....PC..");
   EXPECT_EQ(screen.recorded_row, 3);
@@ -124,7 +127,7 @@ TEST(ScreenConsole, WritesAtTheCursor) {
 TEST(ScreenConsole, FullWidthLineThenLineEndIsOneNewRow) {
   MemoryScreen screen(25, 80);
   Console console;
-  console.start_on_screen(&screen, 80, 25, 1, 1);
+  console.start_on_screen(80, 25, 1, 1);
   console.write_line(text(repeat('w', 80)));
   EXPECT_EQ(screen.cells[0], repeat('w', 80));
   EXPECT_EQ(screen.cells[1], repeat('.', 80));
@@ -136,7 +139,7 @@ TEST(ScreenConsole, FullWidthLineThenLineEndIsOneNewRow) {
 TEST(ScreenConsole, LongItemContinuesOnTheNextRow) {
   MemoryScreen screen(25, 40);
   Console console;
-  console.start_on_screen(&screen, 40, 25, 1, 1);
+  console.start_on_screen(40, 25, 1, 1);
   console.write_line(text(repeat('x', 45)));
   EXPECT_EQ(screen.cells[0], repeat('x', 40));
   EXPECT_EQ(screen.cells[1].substr(0, 6), "xxxxx.");
@@ -146,7 +149,7 @@ TEST(ScreenConsole, LongItemContinuesOnTheNextRow) {
 TEST(ScreenConsole, FitRuleUsesTheLineWidth) {
   MemoryScreen screen(25, 40);
   Console console;
-  console.start_on_screen(&screen, 40, 25, 1, 30);  // 11 columns left on the row
+  console.start_on_screen(40, 25, 1, 30);  // 11 columns left on the row
   console.write_line(text(repeat('y', 12)));
   EXPECT_EQ(screen.cells[0], repeat('.', 40));
   EXPECT_EQ(screen.cells[1].substr(0, 13), repeat('y', 12) + ".");
@@ -156,7 +159,7 @@ TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
   MemoryScreen screen(25, 80);
   for (size_t row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
   Console console;
-  console.start_on_screen(&screen, 80, 25, 25, 1);
+  console.start_on_screen(80, 25, 25, 1);
   EXPECT_EQ(screen.scrolls, 1);  // before anything is shown
   console.write_text(text("hi"));
   EXPECT_EQ(screen.scrolls, 1);
@@ -168,7 +171,7 @@ TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
 TEST(ScreenConsole, LineEndOnTheWindowBottomScrollsOneRow) {
   MemoryScreen screen(25, 80);
   Console console;
-  console.start_on_screen(&screen, 80, 25, 24, 1);
+  console.start_on_screen(80, 25, 24, 1);
   console.write_line(text("one"));
   EXPECT_EQ(screen.scrolls, 1);
   EXPECT_EQ(screen.cells[22].substr(0, 4), "one.");

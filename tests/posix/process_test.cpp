@@ -97,7 +97,8 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
 // The report's place is an offset into this build of the program: its form is checked,
 // then a fixed stand-in takes its place so that the rest compares byte for byte.
 std::string with_place_masked(std::string out) {
-  const std::string marker = " at address ";
+  // Without its first letter, so that a report wrapped inside "at" is found too.
+  const std::string marker = "t address ";
   size_t at = out.find(marker);
   if (at == std::string::npos || out.size() < at + marker.size() + 9) return out;
   at += marker.size();
@@ -266,9 +267,10 @@ TEST(PipvolProcess, OutputModeFollowsStandardOutputAlone) {
        "SB Mixer Emulation must be enabled in KN\r\nOBS util\r\n"
        "Program uses BLASTER environment variabl\r\ne for the address\r\n",
        0},
-      // The report is fitted to 40 columns, and with input elsewhere no key is awaited.
+      // The report is not fitted: it wraps only where it reaches the 40th column. With
+      // input elsewhere no key is awaited.
       {"output on the terminal, run-time error", TerminalOn::kOutput, long_value, {"2"},
-       "\r\nOut of string space\r\n in module PIPVOL   at address SSSS:OOOO\r\n", 1},
+       "\r\nOut of string space in module PIPVOL   a\r\nt address SSSS:OOOO\r\n", 1},
       {"input on the terminal, usage", TerminalOn::kInput, "BLASTER=A220 I5 D1 T3", {}, kUsage, 0},
       {"input on the terminal, run-time error", TerminalOn::kInput, long_value, {"2"},
        kOutOfStringSpace, 1},

@@ -7,16 +7,14 @@
 
 #include "app/main_sequence.h"
 #include "host/command_tail.h"
+#include "host/console.h"
 #include "host/host.h"
 #include "host/platform.h"
 
 namespace {
 
-struct CapturingSink final : ByteSink {
-  std::string* bytes = nullptr;
-  void put(uint8_t byte) override { bytes->push_back(static_cast<char>(byte)); }
-};
-
+std::string* redirected_bytes = nullptr;
+TestScreen* bound_screen = nullptr;
 RunResult* current = nullptr;
 std::jmp_buf run_end;
 
@@ -25,6 +23,20 @@ uint8_t read_string_byte(const void* context, uint32_t offset) {
 }
 
 }  // namespace
+
+void bind_screen(TestScreen* screen) { bound_screen = screen; }
+
+void bind_redirected_output(std::string* bytes) { redirected_bytes = bytes; }
+
+void redirected_put(uint8_t byte) { redirected_bytes->push_back(static_cast<char>(byte)); }
+
+void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte) {
+  bound_screen->put_cell(row, column, byte);
+}
+
+void screen_place_cursor(uint16_t row, uint16_t column) { bound_screen->place_cursor(row, column); }
+
+void screen_scroll_window(uint16_t top, uint16_t bottom) { bound_screen->scroll_window(top, bottom); }
 
 FailurePlace failure_place(const void*) { return FailurePlace{0x1234, 0xABCD}; }
 
@@ -54,14 +66,13 @@ std::string environment_block(const std::vector<std::string>& entries) {
 }
 
 RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
-  static CapturingSink sink;
   static std::string block;
   static std::vector<uint8_t> strings;
   static uint8_t raw_tail[kRawCommandTailSize];
 
   RunResult result{{}, {}, 0};
   current = &result;
-  sink.bytes = &result.output;
+  bind_redirected_output(&result.output);
   block = environment_block(setup.entries);
   strings.assign(setup.string_space, 0xEE);
   std::memset(raw_tail, 0xEE, sizeof raw_tail);
@@ -74,7 +85,7 @@ RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
   host.strings.reset(strings.data(), strings.data() + strings.size());
   host.input_is_console = false;
   host.output_is_console = false;
-  host.console.start_redirected(&sink, 80);
+  host.console.start_redirected(setup.line_width);
   if (setjmp(run_end) == 0) body();
   current = nullptr;
   return result;

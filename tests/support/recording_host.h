@@ -23,12 +23,29 @@ struct RunResult {
   int exit_status;
 };
 
+/// A display for console-mode tests. The console's platform functions, as the tests
+/// bind them, hand every screen call to the one that bind_screen() named.
+class TestScreen {
+ public:
+  virtual void put_cell(uint16_t row, uint16_t column, uint8_t byte) = 0;
+  virtual void place_cursor(uint16_t row, uint16_t column) = 0;
+  virtual void scroll_window(uint16_t top, uint16_t bottom) = 0;
+
+ protected:
+  ~TestScreen() = default;
+};
+void bind_screen(TestScreen* screen);
+
+/// Redirected-mode bytes from now on go to the end of `bytes`.
+void bind_redirected_output(std::string* bytes);
+
 /// The environment block made of `entries` in order (each gets its NUL, the block its
 /// closing NUL) and the raw command tail `tail` followed by CR.
 struct RunSetup {
   std::vector<std::string> entries;
   std::string tail;
   size_t string_space = 0xFFFF;
+  uint16_t line_width = 80;  // the display width the fit rule uses
 };
 
 /// Runs `body` against a fresh redirected host built from `setup`; a run-time error or

@@ -11,176 +11,180 @@ struct FarPointer {
 };
 
 // ---- INT 21h ---------------------------------------------------------------------------
+// The function numbers and other constants live inside the assembly: given to the
+// compiler, every one of them would cost a 32-bit move.
 
-/// AL = major version, AH = minor version (10 for 2.10).
+/// Major version << 8 | minor version (0x020A for 2.10), so that versions compare as
+/// numbers.
 inline uint16_t dos_version() {
-  uint16_t ax = 0x3000, bx = 0, cx = 0;
-  asm volatile("int $0x21" : "+a"(ax), "+b"(bx), "+c"(cx) : : "cc");
+  uint16_t ax;
+  asm volatile("mov $0x3000, %%ax; int $0x21; xchg %%al, %%ah" : "=a"(ax) : : "bx", "cx", "cc");
   return ax;
 }
 
 /// The device information word of `handle`, or 0 when DOS refuses the request.
 inline uint16_t dos_device_information(uint16_t handle) {
-  uint16_t ax = 0x4400, dx = 0;
-  uint8_t failed;
-  asm volatile("int $0x21; setc %1" : "+a"(ax), "=qm"(failed), "+d"(dx) : "b"(handle) : "cc");
-  return failed ? 0 : dx;
+  uint16_t dx;
+  asm volatile("mov $0x4400, %%ax; int $0x21; jnc 1f; xor %%dx, %%dx; 1:"
+               : "=d"(dx)
+               : "b"(handle)
+               : "ax", "cc");
+  return dx;
 }
 
 /// Writes `count` bytes at `buffer` to `handle`; the result is not looked at.
 inline void dos_write(uint16_t handle, const void* buffer, uint16_t count) {
-  uint16_t ax = 0x4000;
-  asm volatile("int $0x21"
-               : "+a"(ax)
+  asm volatile("mov $0x40, %%ah; int $0x21"
+               :
                : "b"(handle), "c"(count), "d"(static_cast<uint16_t>(reinterpret_cast<uint32_t>(buffer)))
-               : "cc", "memory");
+               : "ax", "cc", "memory");
 }
 
 /// The break-checking flag (0 off, 1 on).
 inline uint8_t dos_break_checking() {
-  uint16_t ax = 0x3300, dx = 0;
-  asm volatile("int $0x21" : "+a"(ax), "+d"(dx) : : "cc");
-  return static_cast<uint8_t>(dx);
+  uint8_t dl;
+  asm volatile("mov $0x3300, %%ax; int $0x21" : "=d"(dl) : : "ax", "cc");
+  return dl;
 }
 
 inline void dos_set_break_checking(uint8_t on) {
-  uint16_t ax = 0x3301;
-  asm volatile("int $0x21" : "+a"(ax) : "d"(static_cast<uint16_t>(on)) : "cc");
+  asm volatile("mov $0x3301, %%ax; int $0x21" : : "d"(on) : "ax", "cc");
 }
 
 inline FarPointer dos_vector(uint8_t number) {
-  uint16_t ax = static_cast<uint16_t>(0x3500 | number), bx, segment;
+  uint16_t bx, segment;
   // ES comes back holding the vector's segment; the compiler expects ES = DS.
-  asm volatile("int $0x21; mov %%es, %1; mov %%ds, %%dx; mov %%dx, %%es"
-               : "+a"(ax), "=c"(segment), "=b"(bx)
+  asm volatile("mov $0x35, %%ah; int $0x21; mov %%es, %1; mov %%ds, %%dx; mov %%dx, %%es"
+               : "+a"(number), "=c"(segment), "=b"(bx)
                :
                : "dx", "cc");
   return FarPointer{bx, segment};
 }
 
 inline void dos_set_vector(uint8_t number, FarPointer vector) {
-  uint16_t ax = static_cast<uint16_t>(0x2500 | number);
-  asm volatile("mov %%ds, %%si; mov %%cx, %%ds; int $0x21; mov %%si, %%ds"
-               : "+a"(ax)
+  asm volatile("mov $0x25, %%ah; mov %%ds, %%si; mov %%cx, %%ds; int $0x21; mov %%si, %%ds"
+               : "+a"(number)
                : "c"(vector.segment), "d"(vector.offset)
                : "si", "cc", "memory");
 }
 
-[[noreturn]] inline void dos_exit(uint8_t status) {
-  asm volatile("int $0x21" : : "a"(static_cast<uint16_t>(0x4C00 | status)) : "memory");
-  __builtin_unreachable();
+/// Points `number` at `handler` in this program's code segment.
+inline void dos_set_near_vector(uint8_t number, void (*handler)()) {
+  asm volatile("mov $0x25, %%ah; int $0x21"
+               : "+a"(number)
+               : "d"(static_cast<uint16_t>(reinterpret_cast<uint32_t>(handler)))
+               : "cc", "memory");
 }
 
-/// The end for DOS 1, which has no exit code: INT 20h with CS at the program segment
-/// prefix, as it always is in a .COM program.
-[[noreturn]] inline void dos_terminate_without_status() {
-  asm volatile("int $0x20" : : : "memory");
+[[noreturn]] inline void dos_exit(uint8_t status) {
+  asm volatile("mov $0x4C, %%ah; int $0x21" : : "a"(status) : "memory");
   __builtin_unreachable();
 }
 
 // ---- INT 10h and INT 16h ---------------------------------------------------------------
 
-/// AL = video mode, AH = text columns; `page` gets the active display page.
-inline uint16_t bios_video_mode(uint8_t* page) {
-  uint16_t ax = 0x0F00, bx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx) : : "cc");
-  *page = static_cast<uint8_t>(bx >> 8);
-  return ax;
+/// AL = video mode, AH = text columns, BH = the active display page.
+struct VideoState {
+  uint16_t mode_and_columns;
+  uint16_t page;  // high byte
+};
+inline VideoState bios_video_state() {
+  VideoState state;
+  asm volatile("mov $0x0F, %%ah; int $0x10" : "=a"(state.mode_and_columns), "=b"(state.page) : : "cc");
+  return state;
 }
 
 /// Rows - 1 of the current text mode from the font information call; `fallback` where
 /// the adapter (CGA, MDA) does not have that call and leaves DL alone.
 inline uint8_t bios_last_row(uint8_t fallback) {
-  uint16_t ax = 0x1130, bx = 0, cx = 0, dx = fallback;
+  uint8_t dl = fallback;
   // The call returns ES:BP; both belong to the compiler.
-  asm volatile("mov %%bp, %%di; int $0x10; mov %%di, %%bp; mov %%ds, %%si; mov %%si, %%es"
-               : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx)
+  asm volatile("push %%bp; mov $0x1130, %%ax; xor %%bh, %%bh; int $0x10; pop %%bp; pushw %%ds; popw %%es"
+               : "+d"(dl)
                :
-               : "si", "di", "cc");
-  return static_cast<uint8_t>(dx);
+               : "ax", "bx", "cx", "cc");
+  return dl;
 }
 
-/// DH = row, DL = column of the cursor on `page`, from 0.
-inline uint16_t bios_cursor(uint8_t page) {
-  uint16_t ax = 0x0300, bx = static_cast<uint16_t>(page << 8), cx = 0, dx = 0;
-  asm volatile("int $0x10" : "+a"(ax), "+b"(bx), "+c"(cx), "+d"(dx) : : "cc");
+/// DH = row, DL = column of the cursor on the page in BH (`page` << 8), from 0.
+inline uint16_t bios_cursor(uint16_t page) {
+  uint16_t dx;
+  asm volatile("mov $0x03, %%ah; int $0x10" : "=d"(dx) : "b"(page) : "ax", "cx", "cc");
   return dx;
 }
 
+/// `page` << 8 in BH, the position as row << 8 | column.
+inline void bios_set_cursor(uint16_t page, uint16_t position) {
+  asm volatile("mov $0x02, %%ah; int $0x10" : : "b"(page), "d"(position) : "ax", "cc");
+}
+
 inline void bios_set_cursor(uint8_t page, uint8_t row, uint8_t column) {
-  uint16_t ax = 0x0200;
-  asm volatile("int $0x10"
-               : "+a"(ax)
-               : "b"(static_cast<uint16_t>(page << 8)), "d"(static_cast<uint16_t>(row << 8 | column))
-               : "cc");
+  bios_set_cursor(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
 }
 
-/// Scrolls rows top..bottom, columns left..right, up one row, blanking with `attribute`.
-inline void bios_scroll_up(uint8_t attribute, uint8_t top, uint8_t left, uint8_t bottom,
-                           uint8_t right) {
-  uint16_t ax = 0x0601;
+/// Scrolls the window from `top_left` to `bottom_right` (row << 8 | column) up one row,
+/// blanking with the attribute or colour `fill` << 8.
+inline void bios_scroll_up(uint16_t fill, uint16_t top_left, uint16_t bottom_right) {
   // Some BIOSes lose BP in this call.
-  asm volatile("mov %%bp, %%di; int $0x10; mov %%di, %%bp"
-               : "+a"(ax)
-               : "b"(static_cast<uint16_t>(attribute << 8)), "c"(static_cast<uint16_t>(top << 8 | left)),
-                 "d"(static_cast<uint16_t>(bottom << 8 | right))
-               : "di", "cc", "memory");
+  asm volatile("push %%bp; mov $0x0601, %%ax; int $0x10; pop %%bp"
+               :
+               : "b"(fill), "c"(top_left), "d"(bottom_right)
+               : "ax", "cc", "memory");
 }
 
-/// Draws `byte` at the cursor of `page` in `attribute` (the colour in graphics modes).
-inline void bios_write_character(uint8_t page, uint8_t byte, uint8_t attribute) {
-  uint16_t ax = static_cast<uint16_t>(0x0900 | byte);
-  asm volatile("int $0x10"
-               : "+a"(ax)
-               : "b"(static_cast<uint16_t>(page << 8 | attribute)), "c"(static_cast<uint16_t>(1))
-               : "cc", "memory");
+/// Draws `byte` once at the cursor, with BX = page << 8 | attribute (the colour in
+/// graphics modes).
+inline void bios_write_character(uint16_t page_and_attribute, uint8_t byte) {
+  asm volatile("mov $0x09, %%ah; mov $1, %%cx; int $0x10"
+               : "+a"(byte)
+               : "b"(page_and_attribute)
+               : "cx", "cc", "memory");
 }
 
 inline bool bios_key_waiting() {
-  uint16_t ax = 0x0100;
-  uint8_t none;
-  asm volatile("int $0x16; setz %1" : "+a"(ax), "=qm"(none) : : "cc");
+  bool none;
+  asm volatile("mov $0x01, %%ah; int $0x16" : "=@ccz"(none) : : "ax");
   return !none;
 }
 
 inline uint16_t bios_read_key() {
-  uint16_t ax = 0;
-  asm volatile("int $0x16" : "+a"(ax) : : "cc");
+  uint16_t ax;
+  asm volatile("xor %%ax, %%ax; int $0x16" : "=a"(ax) : : "cc");
   return ax;
 }
 
 // ---- Far memory, ports, registers ------------------------------------------------------
 
+// The offset goes in BX, so that the access needs no 32-bit address.
 inline uint8_t peek_far(uint16_t segment, uint16_t offset) {
   uint8_t value;
-  asm volatile("mov %w1, %%fs; movb %%fs:(%2), %0"
-               : "=q"(value)
-               : "r"(segment), "r"(static_cast<uint32_t>(offset))
-               : "memory");
+  asm volatile("mov %w1, %%fs; movb %%fs:(%2), %0" : "=q"(value) : "r"(segment), "b"(offset) : "memory");
   return value;
 }
 
 inline uint16_t peek_far_word(uint16_t segment, uint16_t offset) {
   uint16_t value;
-  asm volatile("mov %w1, %%fs; movw %%fs:(%2), %0"
-               : "=r"(value)
-               : "r"(segment), "r"(static_cast<uint32_t>(offset))
-               : "memory");
+  asm volatile("mov %w1, %%fs; movw %%fs:(%2), %0" : "=r"(value) : "r"(segment), "b"(offset) : "memory");
   return value;
 }
 
 inline void poke_far(uint16_t segment, uint16_t offset, uint8_t value) {
-  asm volatile("mov %w0, %%fs; movb %2, %%fs:(%1)"
-               :
-               : "r"(segment), "r"(static_cast<uint32_t>(offset)), "q"(value)
-               : "memory");
+  asm volatile("mov %w0, %%fs; movb %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "q"(value) : "memory");
 }
 
 inline void poke_far_word(uint16_t segment, uint16_t offset, uint16_t value) {
-  asm volatile("mov %w0, %%fs; movw %2, %%fs:(%1)"
-               :
-               : "r"(segment), "r"(static_cast<uint32_t>(offset)), "r"(value)
-               : "memory");
+  asm volatile("mov %w0, %%fs; movw %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "r"(value) : "memory");
+}
+
+/// A word of the BIOS data area at segment 0040h.
+inline uint16_t peek_bios_word(uint16_t offset) {
+  uint16_t value;
+  asm volatile("pushw $0x40; popw %%fs; movw %%fs:(%1), %0" : "=r"(value) : "b"(offset) : "memory");
+  return value;
+}
+
+inline void poke_bios_word(uint16_t offset, uint16_t value) {
+  asm volatile("pushw $0x40; popw %%fs; movw %1, %%fs:(%0)" : : "b"(offset), "r"(value) : "memory");
 }
 
 inline void outb(uint8_t value, uint16_t port) {

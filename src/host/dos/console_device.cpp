@@ -1,12 +1,12 @@
-// Handle 1 and the display as the console model's sink and screen on DOS.
+// Handle 1 and the display as the console model's output device on DOS.
 // dos: through bios.h only.
 #include "host/dos/console_device.h"
 
+#include "host/console.h"
 #include "host/dos/bios.h"
 
 namespace {
 
-constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kPageStartOffset = 0x004E;  // word: the active page's offset in memory
 constexpr uint16_t kCursorRecords = 0x0050;    // one word per page: row << 8 | column
 constexpr uint16_t kColourTextMemory = 0xB800;
@@ -14,41 +14,54 @@ constexpr uint16_t kMonochromeTextMemory = 0xB000;
 constexpr uint8_t kMonochromeTextMode = 7;
 constexpr uint8_t kLastColourTextMode = 3;
 constexpr uint8_t kPlainAttribute = 0x07;  // light grey on black
+constexpr uint8_t kBackground = 0;         // the fill colour of a graphics mode
+
+// Initialised here so that nothing runs at start-up.
+struct Display {
+  uint16_t memory_segment = 0;  // 0 in a graphics mode
+  uint16_t page_offset = 0;
+  uint16_t page = 0;  // the page number << 8, as BH takes it
+  uint16_t cursor_record = 0;  // the page's cursor record in the BIOS data area
+  uint8_t columns = 0;
+};
+Display display;
+
+// INT 10h positions: row << 8 | column, from 0.
+uint16_t bios_position(uint16_t row, uint16_t column) {
+  return static_cast<uint16_t>((row - 1) << 8 | (column - 1));
+}
 
 }  // namespace
 
-void HandleOneSink::put(uint8_t byte) { dos_write(1, &byte, 1); }
-
-void DisplayScreen::start(uint8_t mode, uint8_t page, uint8_t columns) {
-  page_ = page;
-  columns_ = columns;
-  memory_segment_ = 0;
-  if (mode <= kLastColourTextMode) memory_segment_ = kColourTextMemory;
-  if (mode == kMonochromeTextMode) memory_segment_ = kMonochromeTextMemory;
-  page_offset_ = peek_far_word(kBiosDataSegment, kPageStartOffset);
+void start_display(uint8_t mode, uint8_t page, uint8_t columns) {
+  display.page = static_cast<uint16_t>(page << 8);
+  display.columns = columns;
+  if (mode <= kLastColourTextMode) display.memory_segment = kColourTextMemory;
+  if (mode == kMonochromeTextMode) display.memory_segment = kMonochromeTextMemory;
+  display.cursor_record = static_cast<uint16_t>(kCursorRecords + page * 2);
+  display.page_offset = peek_bios_word(kPageStartOffset);
 }
 
-void DisplayScreen::put_cell(uint16_t row, uint16_t column, uint8_t byte) {
-  if (memory_segment_ != 0) {
-    uint16_t cell = static_cast<uint16_t>((row - 1) * columns_ + (column - 1));
-    poke_far(memory_segment_, static_cast<uint16_t>(page_offset_ + cell * 2), byte);
+void redirected_put(uint8_t byte) { dos_write(1, &byte, 1); }
+
+void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte) {
+  if (display.memory_segment != 0) {
+    uint16_t cell = static_cast<uint16_t>((row - 1) * display.columns + (column - 1));
+    poke_far(display.memory_segment, static_cast<uint16_t>(display.page_offset + cell * 2), byte);
   } else {
-    bios_set_cursor(page_, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
-    bios_write_character(page_, byte, kPlainAttribute);
+    bios_set_cursor(display.page, bios_position(row, column));
+    bios_write_character(display.page | kPlainAttribute, byte);
   }
-  record_cursor(row, static_cast<uint16_t>(column + 1));
+  poke_bios_word(display.cursor_record, bios_position(row, static_cast<uint16_t>(column + 1)));
 }
 
-void DisplayScreen::place_cursor(uint16_t row, uint16_t column) {
-  bios_set_cursor(page_, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+void screen_place_cursor(uint16_t row, uint16_t column) {
+  bios_set_cursor(display.page, bios_position(row, column));
 }
 
-void DisplayScreen::scroll_window(uint16_t top, uint16_t bottom) {
-  bios_scroll_up(kPlainAttribute, static_cast<uint8_t>(top - 1), 0, static_cast<uint8_t>(bottom - 1),
-                 static_cast<uint8_t>(columns_ - 1));
-}
-
-void DisplayScreen::record_cursor(uint16_t row, uint16_t column) {
-  poke_far_word(kBiosDataSegment, static_cast<uint16_t>(kCursorRecords + page_ * 2),
-                static_cast<uint16_t>((row - 1) << 8 | (column - 1)));
+void screen_scroll_window(uint16_t top, uint16_t bottom) {
+  // In a graphics mode the attribute is the colour the new row is filled with.
+  uint8_t fill = display.memory_segment != 0 ? kPlainAttribute : kBackground;
+  bios_scroll_up(static_cast<uint16_t>(fill << 8), bios_position(top, 1),
+                 bios_position(bottom, display.columns));
 }

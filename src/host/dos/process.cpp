@@ -11,22 +11,19 @@ extern "C" void critical_error_handler();
 namespace {
 
 constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr uint16_t kBiosDataSegment = 0x0040;
 constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
 
 bool taken_over;
 uint8_t saved_break_checking;
-FarPointer saved_critical_error;
 
 }  // namespace
 
 void take_over_system() {
   saved_break_checking = dos_break_checking();
-  saved_critical_error = dos_vector(kCriticalErrorVector);
   dos_set_break_checking(0);
-  dos_set_vector(kCriticalErrorVector,
-                 FarPointer{static_cast<uint16_t>(reinterpret_cast<uint32_t>(&critical_error_handler)),
-                            code_segment()});
+  // DOS keeps the caller's critical-error vector in the program segment prefix and puts
+  // it back when the program ends, so it needs no saving here.
+  dos_set_near_vector(kCriticalErrorVector, critical_error_handler);
   taken_over = true;
 }
 
@@ -37,17 +34,14 @@ FailurePlace failure_place(const void* code_address) {
 void wait_for_key() {
   // A short pause of about a sixth of a second, so that a key already on its way
   // counts as typed before.
-  uint16_t start = peek_far_word(kBiosDataSegment, kTimerTicks);
-  while (static_cast<uint16_t>(peek_far_word(kBiosDataSegment, kTimerTicks) - start) < 3) {
+  uint16_t start = peek_bios_word(kTimerTicks);
+  while (static_cast<uint16_t>(peek_bios_word(kTimerTicks) - start) < 3) {
   }
   while (bios_key_waiting()) bios_read_key();
   bios_read_key();
 }
 
 void end_run(uint8_t status) {
-  if (taken_over) {
-    dos_set_vector(kCriticalErrorVector, saved_critical_error);
-    dos_set_break_checking(saved_break_checking);
-  }
+  if (taken_over) dos_set_break_checking(saved_break_checking);
   dos_exit(status);
 }

@@ -2,6 +2,6 @@
 // dos: through bios.h only.
 #pragma once
 
-/// Switches break checking off and installs the run's critical-error handler, keeping
-/// what was there for end_run().
+/// Switches break checking off, keeping its state for end_run(), and installs the run's
+/// critical-error handler (DOS restores the caller's at the end).
 void take_over_system();

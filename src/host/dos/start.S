@@ -1,11 +1,39 @@
-# Entry of PIPVOL.COM at offset 0x100: the processor check, cleared memory, then C++.
+# Entry of a .COM program at offset 0x100: the stack inside the program's own memory,
+# the processor check, cleared memory, then C++.
 # dos: 16-bit real mode. Keep __bss_start and __bss_end in step with pipvol.ld.
         .code16
         .section .startup, "ax"
         .globl _start
+
+        # The least stack the C++ code may have; the string space ends below it.
+        .set    STACK_RESERVE, 1024
+
 _start:
-        # Only 8086 instructions until the processor is known to be a 386. FLAGS bits
-        # 12-15 are stuck at 1 on an 8086 or 80186 and stuck at 0 in real mode on a 286.
+        # Only 8086 instructions until the processor is known to be a 386.
+        # DOS starts a .COM program with SP = FFFEh even in a block smaller than 64 KiB,
+        # so the first push would land in another program's memory. Before anything is
+        # pushed, bring the stack down to the end of the block, whose segment DOS keeps
+        # at offset 2 of the program segment prefix (CS = DS = SS = the PSP here).
+        mov     0x02, %ax
+        mov     %cs, %dx
+        sub     %dx, %ax                # paragraphs the program owns
+        cmp     $0x1000, %ax
+        jae     .Lstack_inside
+        mov     $4, %cl
+        shl     %cl, %ax                # bytes
+        cmp     %sp, %ax
+        jae     .Lstack_inside
+        mov     %ax, %sp
+.Lstack_inside:
+        # The zero-initialised data and the least stack must both fit below the stack's
+        # top before either is touched.
+        mov     $.Lno_memory_text, %dx
+        cmp     $__bss_end + STACK_RESERVE, %sp
+        jb      .Lrefuse
+
+        # FLAGS bits 12-15 are stuck at 1 on an 8086 or 80186 and stuck at 0 in real mode
+        # on a 286.
+        mov     $.Lneed_386_text, %dx
         pushf
         pop     %ax
         mov     %ax, %cx
@@ -16,7 +44,7 @@ _start:
         pop     %ax
         and     $0xF000, %ax
         cmp     $0xF000, %ax
-        je      .Lneed_386
+        je      .Lrefuse
         mov     %cx, %ax
         or      $0xF000, %ax
         push    %ax
@@ -26,8 +54,12 @@ _start:
         push    %cx
         popf
         and     $0xF000, %ax
-        jz      .Lneed_386
+        jz      .Lrefuse
 
+        # From here on the processor is a 386. tools/check-dos-8086 holds the code from
+        # _start to here, and from refuse_run to refusal_end, to 8086 instructions.
+        .globl  processor_known
+processor_known:
         # DOS leaves memory as it was: clear the zero-initialised data.
         cld
         mov     $__bss_start, %di
@@ -36,19 +68,37 @@ _start:
         xor     %al, %al
         rep stosb
 
-        # -m16 code pushes and returns with 32-bit operands.
+        # -m16 code pushes and returns with 32-bit operands. The first argument (AX) is
+        # where the string space ends: the stack's reserve begins there.
         movzwl  %sp, %esp
+        mov     %sp, %ax
+        sub     $STACK_RESERVE, %ax
         calll   dos_main
 
-.Lneed_386:
-        mov     $.Lneed_386_text, %dx
+        # The '$'-ended message at DX (AX from C++: refuse_run), then exit status 1.
+        # DOS 1 has no function 4Ch and no exit status: there the run ends at once, with
+        # nothing written.
+        .globl  refuse_run
+refuse_run:
+        mov     %ax, %dx
+.Lrefuse:
+        mov     $0x30, %ah
+        int     $0x21
+        cmp     $2, %al
+        jb      .Lend_dos_1
         mov     $0x09, %ah
         int     $0x21
         mov     $0x4C01, %ax
         int     $0x21
+.Lend_dos_1:
+        int     $0x20
+        .globl  refusal_end
+refusal_end:
 
 .Lneed_386_text:
         .ascii  "PIPVOL needs a 386 or later processor\r\n$"
+.Lno_memory_text:
+        .ascii  "Not enough memory\r\n$"
 
         # Critical-error handler for the run: "ignore", so a failed write is not noticed
         # and the program carries on, with no Abort, Retry, Fail question.

@@ -9,29 +9,27 @@
 
 extern "C" uint8_t __bss_end[];
 
+/// In start.S: writes the '$'-ended `message` and ends with exit status 1; below DOS 2
+/// it writes nothing and ends at once.
+extern "C" [[noreturn]] void refuse_run(const char* message);
+
 namespace {
 
 constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
-constexpr uint16_t kMemoryTopOffset = 0x02;  // segment just past the program's memory
 constexpr uint16_t kCommandTailOffset = 0x81;
-constexpr uint16_t kStackReserve = 1024;
 constexpr uint16_t kLargestEnvironment = 32768;
 constexpr uint8_t kDefaultLastRow = 24;
 constexpr uint16_t kConsoleDevice = 0x0080;  // character device ...
 constexpr uint16_t kConsoleInOrOut = 0x0003;  // ... that is the console's input or output
 
-const uint8_t kRequiresDos[] = "\r\nRequires DOS 2.10 or later\r\n";
+constexpr uint16_t kLeastDosVersion = 0x020A;  // 2.10
+const char kRequiresDos[] = "\r\nRequires DOS 2.10 or later\r\n$";
 
-HandleOneSink handle_one;
-DisplayScreen display;
+// The program has one environment block, so its segment needs no context pointer.
+uint16_t environment_segment;
 
-struct Environment {
-  uint16_t segment;
-};
-Environment environment;
-
-uint8_t read_environment_byte(const void* context, uint32_t offset) {
-  return peek_far(static_cast<const Environment*>(context)->segment, static_cast<uint16_t>(offset));
+uint8_t read_environment_byte(const void*, uint32_t offset) {
+  return peek_far(environment_segment, static_cast<uint16_t>(offset));
 }
 
 bool is_console(uint16_t handle) {
@@ -39,52 +37,37 @@ bool is_console(uint16_t handle) {
   return (information & kConsoleDevice) != 0 && (information & kConsoleInOrOut) != 0;
 }
 
-// The string space runs from the end of the data to below the stack, within the memory
-// DOS gave the program.
-void reserve_string_space(uint16_t program_segment) {
-  uint32_t owned = static_cast<uint32_t>(peek_far_word(program_segment, kMemoryTopOffset) - program_segment) * 16;
-  uint32_t top = stack_pointer();
-  if (owned < top) top = owned;
-  top = top > kStackReserve ? top - kStackReserve : 0;
-  uint8_t* begin = __bss_end;
-  host.strings.reset(begin, reinterpret_cast<uint8_t*>(top));
-}
-
 }  // namespace
 
-extern "C" [[noreturn]] void dos_main() {
-  uint16_t version = dos_version();
-  uint8_t major = static_cast<uint8_t>(version);
-  uint8_t minor = static_cast<uint8_t>(version >> 8);
-  if (major < 2) dos_terminate_without_status();
-  if (major == 2 && minor < 10) {
-    dos_write(1, kRequiresDos, sizeof kRequiresDos - 1);
-    dos_exit(1);
-  }
+// Entered from start.S with the stack inside the program's memory block; the string
+// space runs from the end of the data to `string_space_end`, where the stack's reserve
+// begins.
+extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
+  if (dos_version() < kLeastDosVersion) refuse_run(kRequiresDos);
   take_over_system();
 
   uint16_t program_segment = code_segment();
-  environment.segment = peek_far_word(program_segment, kEnvironmentSegmentOffset);
+  environment_segment = peek_far_word(program_segment, kEnvironmentSegmentOffset);
   // DOS ends the block with an empty entry; the bound only keeps a damaged one inside
   // the largest block DOS makes.
-  host.environment = ByteBlock{read_environment_byte, &environment, kLargestEnvironment};
+  host.environment = ByteBlock{read_environment_byte, nullptr, kLargestEnvironment};
   host.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(kCommandTailOffset));
-  reserve_string_space(program_segment);
+  host.strings.reset(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uint32_t>(string_space_end)));
 
-  uint8_t page;
-  uint16_t mode = bios_video_mode(&page);
-  uint8_t columns = static_cast<uint8_t>(mode >> 8);
+  VideoState video = bios_video_state();
+  uint8_t mode = static_cast<uint8_t>(video.mode_and_columns);
+  uint8_t columns = static_cast<uint8_t>(video.mode_and_columns >> 8);
   uint8_t rows = static_cast<uint8_t>(bios_last_row(kDefaultLastRow) + 1);
-  uint16_t cursor = bios_cursor(page);
+  uint16_t cursor = bios_cursor(video.page);
 
   host.output_is_console = is_console(1);
   host.input_is_console = is_console(0);
   if (host.output_is_console) {
-    display.start(static_cast<uint8_t>(mode), page, columns);
-    host.console.start_on_screen(&display, columns, rows, static_cast<uint16_t>((cursor >> 8) + 1),
+    start_display(mode, static_cast<uint8_t>(video.page >> 8), columns);
+    host.console.start_on_screen(columns, rows, static_cast<uint16_t>((cursor >> 8) + 1),
                                  static_cast<uint16_t>((cursor & 0xFF) + 1));
   } else {
-    host.console.start_redirected(&handle_one, columns);
+    host.console.start_redirected(columns);
   }
   run_main_sequence();
   end_run(0);

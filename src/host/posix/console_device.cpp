@@ -1,8 +1,11 @@
-// Standard output as the console model's sink and screen on a POSIX system.
+// Standard output as the console model's output device on a POSIX system: one write(2)
+// request per byte. A terminal gives no cell addresses, but the console model only ever
+// writes in reading order, so a cell is the next byte and a new row is CR LF; the
+// terminal scrolls by itself.
 // posix: may use POSIX calls.
-#include "host/posix/console_device.h"
-
 #include <unistd.h>
+
+#include "host/console.h"
 
 namespace {
 
@@ -14,13 +17,13 @@ void write_byte(uint8_t byte) {
 
 }  // namespace
 
-void StandardOutputSink::put(uint8_t byte) { write_byte(byte); }
+void redirected_put(uint8_t byte) { write_byte(byte); }
 
-void TerminalScreen::put_cell(uint16_t, uint16_t, uint8_t byte) { write_byte(byte); }
+void screen_put_cell(uint16_t, uint16_t, uint8_t byte) { write_byte(byte); }
 
-void TerminalScreen::place_cursor(uint16_t, uint16_t) {
+void screen_place_cursor(uint16_t, uint16_t) {
   write_byte('\r');
   write_byte('\n');
 }
 
-void TerminalScreen::scroll_window(uint16_t, uint16_t) {}
+void screen_scroll_window(uint16_t, uint16_t) {}

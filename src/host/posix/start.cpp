@@ -8,7 +8,6 @@
 #include "app/main_sequence.h"
 #include "host/command_tail.h"
 #include "host/platform.h"
-#include "host/posix/console_device.h"
 
 extern char** environ;
 
@@ -18,9 +17,6 @@ constexpr uint16_t kStandardLineWidth = 80;
 
 // As much as a 16-bit length can count: a longer value does not fit.
 uint8_t string_space[0xFFFF];
-
-StandardOutputSink standard_output;
-TerminalScreen terminal;
 
 // The process environment in its own order as one block of NUL-ended entries, built once
 // at start-up. A POSIX environment is a list, so an empty entry is skipped rather than
@@ -82,9 +78,9 @@ int main(int argc, char** argv) {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) width = size.ws_col;
     // The cursor cannot be asked for here: output starts in column 1 of an open-ended
     // screen, and the terminal keeps its own last row.
-    host.console.start_on_screen(&terminal, width, 0xFFFF, 1, 1);
+    host.console.start_on_screen(width, 0xFFFF, 1, 1);
   } else {
-    host.console.start_redirected(&standard_output, kStandardLineWidth);
+    host.console.start_redirected(kStandardLineWidth);
   }
   run_main_sequence();
   end_run(0);

@@ -30,6 +30,7 @@ struct DosCase {
   int memory = 0;           // paragraphs left for the program, 0 for all
   int graphics_mode = 0;    // console run in this graphics mode instead of text
   int key_ticks = 0;        // a key typed before the run, Enter this many ticks into it
+  std::string directives = "";  // further RUNPV lines for this case, each ended by CR LF
 };
 
 struct DosRun {
@@ -43,6 +44,8 @@ struct DosRun {
   std::vector<std::string> rows;
   int lit_pixels = -1;
   int keys_left = -1;
+  int pattern_changes = -1;
+  int row_pixels = -1;
   std::string output;
   bool ended = false;       // its record is complete: the run came back
   int break_requested = 1;  // break checking as RUNPV set it before the run
@@ -99,6 +102,7 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
     }
     std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(static_cast<size_t>(&c - cases.data())));
     text += line;
+    text += c.directives;
     std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
     text += line;
   }
@@ -139,6 +143,10 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       run->keys_left = std::stoi(rest, nullptr, 16);
     } else if (word == "PIXELS") {
       run->lit_pixels = std::stoi(rest, nullptr, 16);
+    } else if (word == "PATTERN") {
+      run->pattern_changes = std::stoi(rest, nullptr, 16);
+    } else if (word == "ROWPIXELS") {
+      run->row_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "ROW") {
       run->rows.push_back(rest.substr(3));
     } else if (word == "END") {
@@ -272,6 +280,77 @@ const std::vector<Expectation>& redirected_table() {
   return table;
 }
 
+// The image's size decides how little memory is too little, so the cases that depend on
+// it are sized from the built file.
+int image_size() { return static_cast<int>(read_file(PIPVOL_COM).size()); }
+
+std::string hex_line(const char* directive, int value) {
+  char line[32];
+  std::snprintf(line, sizeof line, "%s %X\r\n", directive, value);
+  return line;
+}
+
+const std::string kLongBlaster = "BLASTER=A220 " + std::string(3000, 'x');
+const std::string kLongTail = " " + std::string(125, 'x');
+
+// Paragraphs of the first run of the memory ladder: a little below what the image, a
+// minimal stack and the program segment prefix need.
+int ladder_start() { return (0x100 + image_size() + 1024) / 16 - 4; }
+constexpr int kLadderSteps = 24;
+
+std::string ladder_name(int step) {
+  char name[16];
+  std::snprintf(name, sizeof name, "LADDER%02X", step);
+  return name;
+}
+
+// Runs in small memory blocks and in other display modes.
+std::vector<DosCase> small_memory_and_mode_cases() {
+  std::vector<DosCase> cases;
+  auto sandwich = [&](const char* name, std::vector<std::string> environment, std::string tail,
+                      int paragraphs) {
+    DosCase c{name, std::move(environment), std::move(tail)};
+    c.directives = hex_line("SANDWICH", paragraphs);
+    cases.push_back(c);
+  };
+  sandwich("SANDLVL", {kSb}, " 2", 0x200);
+  sandwich("SANDUSE", {kSb}, "", 0x200);
+  sandwich("SANDOSS", {kLongBlaster}, " 1", 0x160);
+  // The image and its program segment prefix fit, its data and least stack do not.
+  sandwich("SANDNEM", {kSb}, " 2", ladder_start());
+
+  auto last_row = [&](const char* name, int mode, int rows) {
+    DosCase c{name, {kSb}, " 2", true, rows - 1, 0, 0, mode};
+    c.directives = hex_line("LITROW", rows - 2);  // the row scrolled in after the line
+    cases.push_back(c);
+  };
+  last_row("G12LAST", 0x12, 30);
+  last_row("G13LAST", 0x13, 25);
+  last_row("G04LAST", 0x04, 25);
+
+  DosCase forty{"ERR40", {kLongBlaster}, " 1", false, 0, 0, 0x160};
+  forty.directives = hex_line("MODE", 1);
+  cases.push_back(forty);
+  return cases;
+}
+
+// Runs with a long command tail in ever more memory, one paragraph a step.
+std::vector<DosCase> memory_ladder_cases() {
+  std::vector<DosCase> cases;
+  for (int step = 0; step < kLadderSteps; ++step) {
+    cases.push_back({ladder_name(step), {}, kLongTail, false, 0, 0, ladder_start() + step});
+  }
+  return cases;
+}
+
+// The place of a run-time error report: the offset of SSSS:OOOO, or -1.
+int failure_offset(const std::string& output) {
+  const std::string marker = " at address ";
+  size_t at = output.find(marker);
+  if (at == std::string::npos || output.size() < at + marker.size() + 9) return -1;
+  return std::stoi(output.substr(at + marker.size() + 5, 4), nullptr, 16);
+}
+
 class PipvolInDosbox : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -288,8 +367,11 @@ class PipvolInDosbox : public testing::Test {
     Session at_220{{{"MAIN", main},
                     {"DOS20", {{"DOS20", {kSb}, " 2"}}},
                     {"DOS10", {{"DOS10", {kSb}, " 2"}}},
-                    {"DOS210", {{"DOS210", {kSb}, " 2"}}}},
-                   {"5 0", "2 0", "1 0", "2 10"},
+                    {"DOS210", {{"DOS210", {kSb}, " 2"}}},
+                    {"SMALL", small_memory_and_mode_cases()},
+                    {"LADDER", memory_ladder_cases()},
+                    {"DOS1LOW", {{"DOS1LOW", {kSb}, " 2", false, 0, 0, ladder_start()}}}},
+                   {"5 0", "2 0", "1 0", "2 10", "5 0", "5 0", "1 0"},
                    0x220};
     runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
     Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
@@ -461,6 +543,124 @@ TEST_F(PipvolInDosbox, DosTwoTenIsTheFirstThatRuns) {
   EXPECT_EQ(r.mixer, 0x80);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.termination, 0);
+}
+
+TEST_F(PipvolInDosbox, SmallBlockRunsWriteNothingOutsideTheirBlock) {
+  // Each run gets a small free block right below a 64 KiB block of a pattern: a stack left
+  // at FFFEh, or data cleared past the block's end, would change the pattern.
+  struct Row {
+    const char* name;
+    std::string output;
+    int exit_status;
+  };
+  const std::string report = "\r\nOut of string space in module PIPVOL   at address ";
+  const Row rows[] = {
+      {"SANDLVL", confirmation('2'), 0},
+      {"SANDUSE", kUsage, 0},
+      {"SANDOSS", "", 1},
+      {"SANDNEM", "Not enough memory\r\n", 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.pattern_changes, 0);
+    if (row.output.empty()) {
+      EXPECT_EQ(r.output.substr(0, report.size()), report) << r.output;
+    } else {
+      EXPECT_EQ(r.output, row.output);
+    }
+    EXPECT_EQ(r.exit_status, row.exit_status);
+    EXPECT_EQ(r.termination, 0);
+  }
+  EXPECT_EQ(run("SANDLVL").mixer, 0x80);
+  EXPECT_EQ(run("SANDNEM").mixer, kSentinel);
+}
+
+TEST_F(PipvolInDosbox, GraphicsScrollBlanksToBackground) {
+  // A start on the last row scrolls once at the start and once after the line: the row
+  // scrolled in last must be background, pixel value 0, across its whole width.
+  for (const char* name : {"G12LAST", "G13LAST", "G04LAST"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, 0x80);
+    EXPECT_EQ(r.row_pixels, 0);
+  }
+  // The cell counted at the start cursor is 8x16, as in mode 12h: the display's last
+  // row, which is never written.
+  EXPECT_EQ(run("G12LAST").lit_pixels, 0);
+  EXPECT_EQ(run("G12LAST").cursor, "1C00 1C00");
+  EXPECT_EQ(run("G13LAST").cursor, "1700 1700");
+}
+
+TEST_F(PipvolInDosbox, RunTimeErrorReportIgnoresTheFitRule) {
+  // 40 columns: error and location are 59 characters, still one line between two ends.
+  const DosRun& r = run("ERR40");
+  const std::string head = "\r\nOut of string space in module PIPVOL   at address ";
+  ASSERT_EQ(r.output.size(), head.size() + 9 + 2) << r.output;
+  EXPECT_EQ(r.output.substr(0, head.size()), head);
+  EXPECT_EQ(r.output.substr(head.size() + 9), "\r\n");
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(PipvolInDosbox, MemoryLadderFromRefusalToUsage) {
+  // From too little memory upwards: "Not enough memory", then the command tail that
+  // does not fit the string space, then the usage text.
+  std::string previous = "none";
+  int refused = 0, tail_failures = 0, usage = 0;
+  int tail_offset = -1;
+  for (int step = 0; step < kLadderSteps; ++step) {
+    SCOPED_TRACE(ladder_name(step));
+    const DosRun& r = run(ladder_name(step));
+    if (!r.started) continue;
+    std::string kind = r.output == "Not enough memory\r\n"                          ? "refused"
+                       : r.output.rfind(kNoVariable + "\r\nOut of string space", 0) == 0 ? "tail"
+                       : r.output == kNoVariable + kUsage                             ? "usage"
+                                                                                      : r.output;
+    if (kind == "refused") {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_TRUE(previous == "none" || previous == "refused") << previous;
+      ++refused;
+    } else if (kind == "tail") {
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_NE(previous, "usage");
+      ++tail_failures;
+      tail_offset = failure_offset(r.output);
+    } else {
+      EXPECT_EQ(kind, "usage");
+      EXPECT_EQ(r.exit_status, 0);
+      ++usage;
+    }
+    previous = kind;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_GT(tail_failures, 0);
+  EXPECT_GT(usage, 0);
+
+  // The BLASTER lookup fails at another call than the command tail read, and both places
+  // lie inside the image.
+  int lookup_offset = failure_offset(run("NOROOM").output);
+  EXPECT_NE(lookup_offset, tail_offset);
+  for (int offset : {lookup_offset, tail_offset}) {
+    EXPECT_GE(offset, 0x100);
+    EXPECT_LT(offset, 0x100 + image_size());
+  }
+}
+
+TEST_F(PipvolInDosbox, DosOneEndsWithoutAStatus) {
+  // DOS 1 has no function 4Ch: a run there ends at once, with nothing written. The
+  // refusal for too little memory takes the same way out as the one for a processor
+  // older than the 386, which DOSBox cannot show.
+  for (const char* name : {"DOS10", "DOS1LOW"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    EXPECT_TRUE(r.started);
+    EXPECT_EQ(r.output, "");
+    EXPECT_EQ(r.termination, 0);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, kSentinel);
+  }
 }
 
 }  // namespace

@@ -15,6 +15,12 @@
 //   BREAK flag             break checking before the run: 0 off, 1 on (the default)
 //   INHERIT                this program's own environment entries, as DOSBox's shell
 //                          gave them (after any ENV before it)
+//   SANDWICH paragraphs    run in a free block of this size (hex) right below a 64 KiB
+//                          block filled with a pattern; reports the pattern bytes changed,
+//                          leaving out the ones DOS itself writes when it starts the run
+//   MODE mode              text mode (hex) set before the run, mode 3 again after
+//   LITROW row             graphics run: counts the lit pixels of the whole text row
+//                          (hex, from 0) after the run
 //   RUN                    runs the case
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
@@ -61,8 +67,73 @@ struct Case {
   uint16_t mixer_base;
   uint8_t sentinel;
   bool break_off;
+  uint16_t sandwich;  // paragraphs, 0: none
+  uint8_t text_mode;  // 0: none
+  bool count_row;
+  uint8_t lit_row;
 };
 Case current;
+
+constexpr uint16_t kPatternParagraphs = 0x1000;  // 64 KiB: all a runaway stack can reach
+
+// The paragraphs DOS takes for the child's copy of the environment, with some spare.
+uint16_t child_environment_paragraphs() {
+  return static_cast<uint16_t>((current.environment_size + 2 + 2 + 80 + 15) / 16);
+}
+
+uint8_t pattern_byte(uint16_t offset) {
+  return static_cast<uint8_t>(offset ^ (offset >> 8) ^ 0xA5);
+}
+
+void fill_pattern(uint16_t segment) {
+  uint16_t offset = 0;
+  do {
+    poke_far(segment, offset, pattern_byte(offset));
+  } while (++offset != 0);
+}
+
+// The child's program segment prefix, found after the run between `from` and the
+// pattern block: INT 20h at its start, its memory top at the pattern block's header, and
+// this program as its parent. 0 when there is none.
+uint16_t find_child_psp(uint16_t from, uint16_t pattern) {
+  for (uint16_t segment = from; segment < pattern; ++segment) {
+    if (peek_far_word(segment, 0) == 0x20CD && peek_far_word(segment, 2) == pattern - 1 &&
+        peek_far_word(segment, 0x16) == code_segment()) {
+      return segment;
+    }
+  }
+  return 0;
+}
+
+// DOS starts a .COM program with SP = FFFEh whatever its block and writes there before
+// the program's first instruction (the zero word for a RET, and DOSBox its own start
+// frame): the top 8 bytes of the child's 64 KiB are not the program's writes.
+constexpr uint32_t kLoaderStackBytes = 8;
+
+uint16_t pattern_changes(uint16_t segment, uint16_t child) {
+  uint32_t loader_end = (static_cast<uint32_t>(child) << 4) + 0x10000;
+  uint16_t changed = 0, offset = 0;
+  do {
+    uint32_t address = (static_cast<uint32_t>(segment) << 4) + offset;
+    bool by_loader = address < loader_end && address >= loader_end - kLoaderStackBytes;
+    if (!by_loader && peek_far(segment, offset) != pattern_byte(offset) && changed != 0xFFFF) ++changed;
+  } while (++offset != 0);
+  return changed;
+}
+
+// The lit pixels of text row `row` across the whole display, cell height and column
+// count as the BIOS keeps them for the current mode.
+uint16_t lit_pixels_of_row(uint8_t row) {
+  uint16_t width = static_cast<uint16_t>(peek_far_word(0x0040, 0x004A) * 8);
+  uint16_t height = peek_far(0x0040, 0x0085);
+  uint16_t lit = 0;
+  for (uint16_t y = 0; y < height; ++y) {
+    for (uint16_t x = 0; x < width; ++x) {
+      lit = static_cast<uint16_t>(lit + (bios_read_pixel(x, static_cast<uint16_t>(row * height + y)) != 0));
+    }
+  }
+  return lit;
+}
 
 const char* skip_blanks(const char* at) {
   while (*at == ' ') ++at;
@@ -181,8 +252,25 @@ void run_case(uint16_t results) {
     uint16_t keep = static_cast<uint16_t>(current.memory + environment_paragraphs + 2);
     if (largest > keep) filler = dos_allocate(static_cast<uint16_t>(largest - keep));
   }
+  uint16_t pattern = 0, pattern_filler = 0, small = 0;
+  if (current.sandwich != 0) {
+    // The child's block must be the largest free one: the pattern block sits right
+    // above it and everything above that is taken.
+    small = dos_allocate(static_cast<uint16_t>(current.sandwich + child_environment_paragraphs() + 2));
+    pattern = dos_allocate(kPatternParagraphs);
+    if (pattern != 0) fill_pattern(pattern);
+    uint16_t rest = dos_largest_block();
+    if (rest != 0) pattern_filler = dos_allocate(rest);
+    if (small != 0) dos_free(small);
+  }
+  if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
   bool started = dos_exec("PIPVOL.COM", &parameters);
   if (filler != 0) dos_free(filler);
+  if (current.text_mode != 0) bios_set_video_mode(3);
+  uint16_t child = pattern != 0 ? find_child_psp(small, pattern) : 0;
+  uint16_t changed = child != 0 ? pattern_changes(pattern, child) : 0xFFFF;
+  if (pattern_filler != 0) dos_free(pattern_filler);
+  if (pattern != 0) dos_free(pattern);
   if (file != 0xFFFF) {
     dos_force_duplicate(saved_output, 1);
     dos_close(saved_output);
@@ -248,6 +336,16 @@ void run_case(uint16_t results) {
   if (current.key_ticks != 0) {
     out.add("KEYSLEFT ");
     out.add_hex(keys_left, 2);
+    out.add_line_end();
+  }
+  if (current.sandwich != 0) {
+    out.add("PATTERN ");
+    out.add_hex(changed, 4);
+    out.add_line_end();
+  }
+  if (current.count_row) {
+    out.add("ROWPIXELS ");
+    out.add_hex(lit_pixels_of_row(current.lit_row), 4);
     out.add_line_end();
   }
   if (current.graphics_mode != 0) {
@@ -332,6 +430,17 @@ extern "C" [[noreturn]] void dos_main() {
       current.mixer = true;
       current.mixer_base = base;
       current.sentinel = static_cast<uint8_t>(value);
+    } else if (starts(line, "SANDWICH")) {
+      next_number(argument, &current.sandwich);
+    } else if (starts(line, "MODE")) {
+      uint16_t mode;
+      next_number(argument, &mode);
+      current.text_mode = static_cast<uint8_t>(mode);
+    } else if (starts(line, "LITROW")) {
+      uint16_t row;
+      next_number(argument, &row);
+      current.count_row = true;
+      current.lit_row = static_cast<uint8_t>(row);
     } else if (starts(line, "RUN")) {
       run_case(results);
     } else if (starts(line, "BREAK")) {
