@@ -276,6 +276,9 @@ const std::vector<Expectation>& redirected_table() {
       {{"SHORTA", {"BLASTER=T6 D1 I5 A22"}, " 2"}, kNoAddress + confirmation('2'), 0x80},
       {{"TOOSHORT", {"BLASTER=A220"}, ""}, kTooShortNotice + kUsage, kSentinel},
       {{"SPACEVAL", {"PATH=Z:\\", "BLASTER= A220 I5 D1"}, ""}, kUsage, kSentinel},
+      // The environment DOSBox's own shell gives, as the demo passes it on: its BLASTER
+      // names this session's card, so no notice and the register is written.
+      {{"INHERIT", {}, " 2", false, 0, 0, 0, 0, 0, "INHERIT\r\n"}, confirmation('2'), 0x80},
   };
   return table;
 }
