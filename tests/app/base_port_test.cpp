@@ -59,12 +59,13 @@ TEST(ChooseBasePort, ValuesOfBlaster) {
     SCOPED_TRACE("BLASTER=" + row.value);
     BasePortChoice choice = choose_base_port(text(row.value), 0x220);
     EXPECT_EQ(choice.base_port, row.base_port);
-    ASSERT_EQ(choice.has_notice, row.notice != nullptr);
-    if (row.notice != nullptr) {
-      EXPECT_EQ(std::string(reinterpret_cast<const char*>(choice.notice.bytes),
-                            choice.notice.length),
-                row.notice);
+    // EXPECT rather than ASSERT, so that one wrong row does not hide the ones after it.
+    EXPECT_EQ(choice.has_notice, row.notice != nullptr);
+    std::string notice;
+    if (choice.has_notice) {
+      notice.assign(reinterpret_cast<const char*>(choice.notice.bytes), choice.notice.length);
     }
+    EXPECT_EQ(notice, row.notice != nullptr ? row.notice : "");
   }
 }
 
