@@ -247,9 +247,8 @@ void run_case(uint16_t results) {
   uint16_t filler = 0;
   if (current.memory != 0) {
     // DOS gives the copy of the environment its own block, then the program the rest.
-    uint16_t environment_paragraphs = static_cast<uint16_t>((current.environment_size + 2 + 2 + 80 + 15) / 16);
     uint16_t largest = dos_largest_block();
-    uint16_t keep = static_cast<uint16_t>(current.memory + environment_paragraphs + 2);
+    uint16_t keep = static_cast<uint16_t>(current.memory + child_environment_paragraphs() + 2);
     if (largest > keep) filler = dos_allocate(static_cast<uint16_t>(largest - keep));
   }
   uint16_t pattern = 0, pattern_filler = 0, small = 0;
