@@ -3,6 +3,7 @@
 #include "host/console.h"
 
 #include "host/number_text.h"
+#include "host/platform.h"
 
 namespace {
 

@@ -6,19 +6,7 @@
 #include "host/single.h"
 #include "host/text.h"
 
-// The one output device of a program, provided by its platform folder and bound when
-// linking (tests bind recording ones). Rows and columns count from 1.
-
-/// Redirected mode: one byte to standard output, handed over before it returns.
-void redirected_put(uint8_t byte);
-/// Console mode: shows `byte` at (row, column) and records the cursor one column to its
-/// right.
-void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte);
-/// Console mode: moves the cursor to (row, column); called after every move to a new row.
-void screen_place_cursor(uint16_t row, uint16_t column);
-/// Console mode: scrolls rows top..bottom up by one, blanking the bottom one.
-void screen_scroll_window(uint16_t top, uint16_t bottom);
-
+// Every byte goes to the platform's output device (host/platform.h).
 class Console {
  public:
   /// Redirected mode: every byte to redirected_put(), line ends as CR LF, column counted

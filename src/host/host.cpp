@@ -1,12 +1,12 @@
-// The host operations over the start-up snapshot that the platform took.
+// The host operations over the run's host state that the platform filled in.
 // portable: no OS headers, no assembly, no heap.
 #include "host/host.h"
 
 #include "host/command_tail.h"
-#include "host/platform.h"
+#include "host/host_state.h"
 #include "host/run_time_error.h"
 
-HostSnapshot host;
+HostState host;
 
 namespace {
 

@@ -25,5 +25,6 @@ void write_line(Text text);
 /// Writes the number text of `value` and a blank, fitted as one item, then a line end.
 void write_number_line(Single value);
 
-/// One 8-bit write of `value` to I/O port `port`. Each platform provides its own.
+/// One 8-bit write of `value` to I/O port `port`: the platform's own (host/platform.h),
+/// declared again here because the logic reaches it through this header alone.
 void write_port_byte(uint16_t port, uint8_t value);

@@ -1,25 +1,26 @@
-// What the portable host services need from the platform folder they are built with.
+// What a platform folder must define for the portable host services, and nothing else:
+// src/host/dos, src/host/posix and the tests' recording host each implement exactly this
+// header, bound when linking.
 // portable: declarations only.
 #pragma once
 #include <stdint.h>
 
-#include "host/console.h"
-#include "host/environment.h"
-#include "host/string_space.h"
+// ---- Output device: rows and columns count from 1 --------------------------------------
 
-/// The start-up snapshot. The platform fills it before the logic's first step and
-/// leaves it alone afterwards. Every member has a constant initialiser: the DOS program
-/// runs no constructors.
-struct HostSnapshot {
-  ByteBlock environment = {};
-  const uint8_t* raw_command_tail = nullptr;  // kRawCommandTailSize bytes, as DOS stores them
-  Console console;
-  StringSpace strings;
-  bool input_is_console = false;
-  bool output_is_console = false;
-};
+/// Redirected mode: one byte to standard output, handed over before it returns.
+void redirected_put(uint8_t byte);
 
-extern HostSnapshot host;
+/// Console mode: shows `byte` at (row, column) and records the cursor one column to its
+/// right.
+void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte);
+
+/// Console mode: moves the cursor to (row, column); called after every move to a new row.
+void screen_place_cursor(uint16_t row, uint16_t column);
+
+/// Console mode: scrolls rows top..bottom up by one, blanking the bottom one.
+void screen_scroll_window(uint16_t top, uint16_t bottom);
+
+// ---- Process ---------------------------------------------------------------------------
 
 /// Where a run-time error happened, as the report shows it: SSSS:OOOO.
 struct FailurePlace {
@@ -35,3 +36,8 @@ void wait_for_key();
 
 /// Restores what start-up took over and ends the process with `status`.
 [[noreturn]] void end_run(uint8_t status);
+
+// ---- Port ------------------------------------------------------------------------------
+
+/// One 8-bit write of `value` to I/O port `port`; nothing is read back.
+void write_port_byte(uint16_t port, uint8_t value);

@@ -3,6 +3,7 @@
 // portable: no OS headers, no assembly, no heap.
 #include "host/run_time_error.h"
 
+#include "host/host_state.h"
 #include "host/platform.h"
 
 namespace {

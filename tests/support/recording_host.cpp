@@ -7,8 +7,8 @@
 
 #include "app/main_sequence.h"
 #include "host/command_tail.h"
-#include "host/console.h"
 #include "host/host.h"
+#include "host/host_state.h"
 #include "host/platform.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // dos: through bios.h only.
 #include "host/dos/console_device.h"
 
-#include "host/console.h"
+#include "host/platform.h"
 #include "host/dos/bios.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "host/dos/bios.h"
 #include "host/dos/console_device.h"
 #include "host/dos/process.h"
+#include "host/host_state.h"
 #include "host/platform.h"
 
 extern "C" uint8_t __bss_end[];

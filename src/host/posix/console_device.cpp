@@ -5,7 +5,7 @@
 // posix: may use POSIX calls.
 #include <unistd.h>
 
-#include "host/console.h"
+#include "host/platform.h"
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "host/host.h"
 #include "host/platform.h"
 
 #if defined(__linux__) && (defined(__x86_64__) || defined(__i386__))

@@ -7,6 +7,7 @@
 
 #include "app/main_sequence.h"
 #include "host/command_tail.h"
+#include "host/host_state.h"
 #include "host/platform.h"
 
 extern char** environ;
