@@ -3,8 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "app/base_port.h"
-#include "app/mixer.h"
+#include "app/blaster_value.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -14,8 +13,8 @@ int main(int argc, char** argv) {
   size_t length = strlen(argv[1]);
   // PIPVOL holds a value in a 16-bit count; the demo never passes one that long.
   if (length > 0xFFFF) return 2;
-  BasePortChoice choice = choose_base_port(
-      Text{reinterpret_cast<const uint8_t*>(argv[1]), static_cast<uint16_t>(length)}, kDefaultBasePort);
+  BasePortChoice choice =
+      base_port_from_value(Text{reinterpret_cast<const uint8_t*>(argv[1]), static_cast<uint16_t>(length)});
   // First line the base port in hex, second line the notice (empty when there is none).
   const char* notice = choice.has_notice ? reinterpret_cast<const char*>(choice.notice.bytes) : "";
   printf("%X\n%.*s\n", choice.base_port, choice.has_notice ? choice.notice.length : 0, notice);

@@ -10,12 +10,13 @@
 namespace {
 
 // The usage text, one line after the other.
-const uint8_t kUsage[] =
+constexpr uint8_t kUsage[] =
     "Usage : PIPVOL x \0"
     "x is a number between 0 (mute) and 3 (loudest)\0"
     "SB Mixer Emulation must be enabled in KNOBS util\0"
     "Program uses BLASTER environment variable for the address";
 constexpr uint8_t kUsageLines = 4;
+static_assert(texts_in_run(kUsage) == kUsageLines, "the usage text has four lines");
 
 }  // namespace
 

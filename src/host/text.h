@@ -16,8 +16,18 @@ template <uint16_t N>
   return Text{literal, static_cast<uint16_t>(N - 1)};
 }
 
+/// How many NUL-ended texts a run holds (the literal's own NUL ends the last), so that
+/// the indices named beside a run can be checked against it when compiling.
+template <uint16_t N>
+constexpr uint8_t texts_in_run(const uint8_t (&run)[N]) {
+  uint8_t count = 0;
+  for (uint16_t i = 0; i < N; ++i) count = static_cast<uint8_t>(count + (run[i] == 0));
+  return count;
+}
+
 /// The `index`-th of the NUL-ended texts stored one after another in `run` (a byte
-/// array initialised from string literals joined with "\0").
+/// array initialised from string literals joined with "\0"); `index` must be below
+/// texts_in_run(run).
 inline Text text_in_run(const uint8_t* run, uint8_t index) {
   for (; index != 0; --index) {
     while (*run++ != 0) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/base_port.h"
+#include "app/blaster_value.h"
 #include "support/recording_host.h"
 
 namespace {
@@ -16,7 +17,7 @@ struct Row {
   const char* notice;  // nullptr: no notice
 };
 
-TEST(ChooseBasePort, ValuesOfBlaster) {
+TEST(BasePortFromValue, ValuesOfBlaster) {
   const Row rows[] = {
       {"", 0x220, kNoVariable},
       {"A220 I5 D1 T3", 0x220, nullptr},
@@ -57,7 +58,7 @@ TEST(ChooseBasePort, ValuesOfBlaster) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE("BLASTER=" + row.value);
-    BasePortChoice choice = choose_base_port(text(row.value), 0x220);
+    BasePortChoice choice = base_port_from_value(text(row.value));
     EXPECT_EQ(choice.base_port, row.base_port);
     // EXPECT rather than ASSERT, so that one wrong row does not hide the ones after it.
     EXPECT_EQ(choice.has_notice, row.notice != nullptr);
@@ -69,13 +70,18 @@ TEST(ChooseBasePort, ValuesOfBlaster) {
   }
 }
 
-TEST(ChooseBasePort, NoticeKeepsTheBasePortItWasGiven) {
-  EXPECT_EQ(choose_base_port(text(""), 0x260).base_port, 0x260);
-  EXPECT_EQ(choose_base_port(text("A220"), 0x260).base_port, 0x260);
-}
-
 uint16_t chosen;
-void select_default() { chosen = select_base_port(0x220); }
+uint16_t given;
+void select_given() { chosen = select_base_port(given); }
+
+TEST(SelectBasePort, NoticeKeepsTheBasePortItWasGiven) {
+  for (const char* value : {"", "A220"}) {
+    SCOPED_TRACE(value);
+    given = 0x260;
+    run_on_recording_host(RunSetup{{std::string("BLASTER=") + value}, ""}, select_given);
+    EXPECT_EQ(chosen, 0x260);
+  }
+}
 
 TEST(SelectBasePort, ReadsBlasterAndWritesAtMostOneNotice) {
   struct Case {
@@ -92,7 +98,8 @@ TEST(SelectBasePort, ReadsBlasterAndWritesAtMostOneNotice) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.entries.empty() ? "(no entries)" : c.entries.back());
     chosen = 0;
-    RunResult result = run_on_recording_host(RunSetup{c.entries, ""}, select_default);
+    given = 0x220;
+    RunResult result = run_on_recording_host(RunSetup{c.entries, ""}, select_given);
     EXPECT_EQ(chosen, c.base_port);
     EXPECT_EQ(result.output, c.output);
   }
