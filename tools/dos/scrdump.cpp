@@ -2,7 +2,7 @@
 // four bytes (columns, rows, cursor row, cursor column, from 0), then each cell's
 // character and attribute in reading order.
 // dos helper.
-#include "tests/host/dos/helper_text.h"
+#include "helpers/dos/helper_text.h"
 
 namespace {
 

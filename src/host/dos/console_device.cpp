@@ -1,9 +1,9 @@
 // Handle 1 and the display as the console model's output device on DOS.
-// dos: through bios.h only.
+// dos: through machine.h only.
 #include "host/dos/console_device.h"
 
 #include "host/platform.h"
-#include "host/dos/bios.h"
+#include "host/dos/machine.h"
 
 namespace {
 

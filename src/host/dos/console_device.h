@@ -1,5 +1,5 @@
 // Handle 1 and the display as the console model's output device on DOS.
-// dos: through bios.h only.
+// dos: through machine.h only.
 #pragma once
 #include <stdint.h>
 

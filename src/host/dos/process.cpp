@@ -1,9 +1,9 @@
 // The process side of the DOS host: what the run takes over, the report's place, the
 // key wait, and the end.
-// dos: through bios.h only.
+// dos: through machine.h only.
 #include "host/dos/process.h"
 
-#include "host/dos/bios.h"
+#include "host/dos/machine.h"
 #include "host/platform.h"
 
 extern "C" void critical_error_handler();

@@ -1,5 +1,5 @@
 // What the DOS host takes over for the run and gives back at its end.
-// dos: through bios.h only.
+// dos: through machine.h only.
 #pragma once
 
 /// Switches break checking off, keeping its state for end_run(), and installs the run's

@@ -1,8 +1,8 @@
 // Start-up of PIPVOL.COM: the version check, the snapshot from the program segment
 // prefix and the BIOS, then the main sequence.
-// dos: through bios.h only.
+// dos: through machine.h only.
 #include "app/main_sequence.h"
-#include "host/dos/bios.h"
+#include "host/dos/machine.h"
 #include "host/dos/console_device.h"
 #include "host/dos/process.h"
 #include "host/host_state.h"

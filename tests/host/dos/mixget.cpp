@@ -1,7 +1,7 @@
 // MIXGET BASE [FILE]: reads mixer register 0x3B through the mixer at BASE (hex) and
 // writes it as two hex digits and CR LF to FILE, or to standard output.
 // dos test helper.
-#include "tests/host/dos/helper_text.h"
+#include "helpers/dos/helper_text.h"
 
 namespace {
 OutputBuffer out;

@@ -1,7 +1,7 @@
 // MIXSET BASE VALUE: writes VALUE (hex) to mixer register 0x3B through the mixer at
 // BASE (hex), so that a later read shows whether anything else wrote it.
 // dos test helper.
-#include "tests/host/dos/helper_text.h"
+#include "helpers/dos/helper_text.h"
 
 extern "C" [[noreturn]] void dos_main() {
   char base[8], value[8];

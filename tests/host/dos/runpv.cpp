@@ -25,7 +25,7 @@
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
 // dos test helper.
-#include "tests/host/dos/helper_text.h"
+#include "helpers/dos/helper_text.h"
 
 // Reached only from the EXEC call's and the timer hook's assembly.
 [[gnu::used]] uint16_t exec_saved_sp;

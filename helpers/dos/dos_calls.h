@@ -1,10 +1,40 @@
-// The DOS calls of the test helper programs beyond those PIPVOL itself makes: files,
-// handles, memory, EXEC, and reading a port.
-// dos test helpers: 16-bit real mode, g++ -m16.
+// The DOS and BIOS calls of the DOS helper programs (the test harness, the mixer
+// helpers, the screen dump) beyond those PIPVOL itself makes: files, handles, memory,
+// EXEC, vectors, the cursor, video modes, keys, and reading a port.
+// dos helpers: 16-bit real mode, g++ -m16.
 #pragma once
 #include <stdint.h>
 
-#include "host/dos/bios.h"
+#include "host/dos/machine.h"
+
+/// A real-mode address as DOS and the BIOS store it.
+struct FarPointer {
+  uint16_t offset;
+  uint16_t segment;
+};
+
+/// The current vector of interrupt `number`.
+inline FarPointer dos_vector(uint8_t number) {
+  uint16_t bx, segment;
+  // ES comes back holding the vector's segment; the compiler expects ES = DS.
+  asm volatile("mov $0x35, %%ah; int $0x21; mov %%es, %1; mov %%ds, %%dx; mov %%dx, %%es"
+               : "+a"(number), "=c"(segment), "=b"(bx)
+               :
+               : "dx", "cc");
+  return FarPointer{bx, segment};
+}
+
+inline void dos_set_vector(uint8_t number, FarPointer vector) {
+  asm volatile("mov $0x25, %%ah; mov %%ds, %%si; mov %%cx, %%ds; int $0x21; mov %%si, %%ds"
+               : "+a"(number)
+               : "c"(vector.segment), "d"(vector.offset)
+               : "si", "cc", "memory");
+}
+
+/// The cursor of `page` to (`row`, `column`), from 0.
+inline void bios_set_cursor(uint8_t page, uint8_t row, uint8_t column) {
+  bios_set_cursor(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
+}
 
 inline uint16_t near_offset(const void* pointer) {
   return static_cast<uint16_t>(reinterpret_cast<uint32_t>(pointer));

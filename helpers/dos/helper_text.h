@@ -1,11 +1,11 @@
-// Small text routines shared by the DOS test helper programs: the command tail's words,
-// hexadecimal numbers, and an output buffer written to a file.
-// dos test helpers: freestanding C++.
+// Small text routines shared by the DOS helper programs of the tests and the tools: the
+// command tail's words, hexadecimal numbers, and an output buffer written to a file.
+// dos helpers: freestanding C++.
 #pragma once
 #include <stdint.h>
 
-#include "host/dos/bios.h"
-#include "tests/host/dos/dos_calls.h"
+#include "host/dos/machine.h"
+#include "helpers/dos/dos_calls.h"
 
 /// The n-th blank-separated word of the command tail (from 0), NUL-terminated in `out`.
 inline bool tail_word(uint8_t n, char* out, uint8_t room) {

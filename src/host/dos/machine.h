@@ -1,14 +1,9 @@
-// Every interrupt call, port access and far-memory access of the DOS host, as small
-// named functions. Nothing else in the program holds inline assembly.
+// The machine as PIPVOL.COM reaches it: every DOS (INT 21h) and BIOS (INT 10h, INT 16h)
+// call, far-memory access and port write of the DOS host, as small named functions.
+// Nothing else in the program holds inline assembly, and nothing here is unused by it.
 // dos: 16-bit real mode, g++ -m16; needs a 386 (FS is used for far memory).
 #pragma once
 #include <stdint.h>
-
-/// A real-mode address as DOS and the BIOS store it.
-struct FarPointer {
-  uint16_t offset;
-  uint16_t segment;
-};
 
 // ---- INT 21h ---------------------------------------------------------------------------
 // The function numbers and other constants live inside the assembly: given to the
@@ -49,23 +44,6 @@ inline uint8_t dos_break_checking() {
 
 inline void dos_set_break_checking(uint8_t on) {
   asm volatile("mov $0x3301, %%ax; int $0x21" : : "d"(on) : "ax", "cc");
-}
-
-inline FarPointer dos_vector(uint8_t number) {
-  uint16_t bx, segment;
-  // ES comes back holding the vector's segment; the compiler expects ES = DS.
-  asm volatile("mov $0x35, %%ah; int $0x21; mov %%es, %1; mov %%ds, %%dx; mov %%dx, %%es"
-               : "+a"(number), "=c"(segment), "=b"(bx)
-               :
-               : "dx", "cc");
-  return FarPointer{bx, segment};
-}
-
-inline void dos_set_vector(uint8_t number, FarPointer vector) {
-  asm volatile("mov $0x25, %%ah; mov %%ds, %%si; mov %%cx, %%ds; int $0x21; mov %%si, %%ds"
-               : "+a"(number)
-               : "c"(vector.segment), "d"(vector.offset)
-               : "si", "cc", "memory");
 }
 
 /// Points `number` at `handler` in this program's code segment.
@@ -118,10 +96,6 @@ inline void bios_set_cursor(uint16_t page, uint16_t position) {
   asm volatile("mov $0x02, %%ah; int $0x10" : : "b"(page), "d"(position) : "ax", "cc");
 }
 
-inline void bios_set_cursor(uint8_t page, uint8_t row, uint8_t column) {
-  bios_set_cursor(static_cast<uint16_t>(page << 8), static_cast<uint16_t>(row << 8 | column));
-}
-
 /// Scrolls the window from `top_left` to `bottom_right` (row << 8 | column) up one row,
 /// blanking with the attribute or colour `fill` << 8.
 inline void bios_scroll_up(uint16_t fill, uint16_t top_left, uint16_t bottom_right) {
@@ -172,10 +146,6 @@ inline void poke_far(uint16_t segment, uint16_t offset, uint8_t value) {
   asm volatile("mov %w0, %%fs; movb %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "q"(value) : "memory");
 }
 
-inline void poke_far_word(uint16_t segment, uint16_t offset, uint16_t value) {
-  asm volatile("mov %w0, %%fs; movw %2, %%fs:(%1)" : : "r"(segment), "b"(offset), "r"(value) : "memory");
-}
-
 /// A word of the BIOS data area at segment 0040h.
 inline uint16_t peek_bios_word(uint16_t offset) {
   uint16_t value;
@@ -195,10 +165,4 @@ inline uint16_t code_segment() {
   uint16_t segment;
   asm("mov %%cs, %0" : "=r"(segment));
   return segment;
-}
-
-inline uint16_t stack_pointer() {
-  uint16_t sp;
-  asm volatile("mov %%sp, %0" : "=r"(sp));
-  return sp;
 }

@@ -1,7 +1,7 @@
 // The reference number text. glibc prints a double's exact decimal expansion when asked
 // for enough digits, and every binary32 value has at most 112 significant digits, so
 // %.119e leaves nothing out.
-#include "support/number_text_reference.h"
+#include "helpers/number_text_reference.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,7 @@
 // A slow, independent number text: the exact decimal expansion from the C library, then
-// half-up rounding to seven digits and the layout, done on strings.
+// half-up rounding to seven digits and the layout, done on strings. Shared by the unit
+// tests, the fuzz target and the full verification tool.
+// native: may use the C and C++ libraries.
 #pragma once
 
 #include <cstdint>
