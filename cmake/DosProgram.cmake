@@ -18,12 +18,14 @@ set(PIPVOL_DOS_FLAGS
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
 
-# add_dos_program(TARGET FILE source...): builds ${CMAKE_BINARY_DIR}/FILE, checked after
-# linking for sections the linker script does not name and for start-up code that an
-# 8086 could not run.
+# add_dos_program(TARGET FILE [SIZE_LIMIT BYTES SIZE_SETTING NAME] SOURCES source...): builds
+# ${CMAKE_BINARY_DIR}/FILE, checked after linking for sections the linker script does not
+# name, for start-up code that an 8086 could not run and, with SIZE_LIMIT, for its size.
+# An image that fails a check is never written.
 function(add_dos_program target file)
+  cmake_parse_arguments(PARSE_ARGV 2 DOS "" "SIZE_LIMIT;SIZE_SETTING" "SOURCES")
   set(objects)
-  foreach(source ${ARGN})
+  foreach(source ${DOS_SOURCES})
     file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${source})
     set(object ${CMAKE_CURRENT_BINARY_DIR}/dos/${target}/${relative}.o)
     get_filename_component(object_dir ${object} DIRECTORY)
@@ -40,15 +42,22 @@ function(add_dos_program target file)
   endforeach()
   set(elf ${CMAKE_CURRENT_BINARY_DIR}/dos/${target}/${target}.elf)
   set(image ${CMAKE_BINARY_DIR}/${file})
+  set(size_check)
+  if(DOS_SIZE_LIMIT)
+    set(size_check COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-size ${image}.new ${DOS_SIZE_LIMIT}
+                   ${DOS_SIZE_SETTING})
+  endif()
   add_custom_command(
     OUTPUT ${image}
     COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -no-pie -static -Wl,--build-id=none -Wl,--gc-sections
             -Wl,--no-warn-rwx-segments -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT} -o ${elf} ${objects}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-image ${elf}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-8086 ${elf}
-    COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}
+    COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}.new
+    ${size_check}
+    COMMAND ${CMAKE_COMMAND} -E rename ${image}.new ${image}
     DEPENDS ${objects} ${PIPVOL_DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/tools/check-dos-image
-            ${PROJECT_SOURCE_DIR}/tools/check-dos-8086
+            ${PROJECT_SOURCE_DIR}/tools/check-dos-8086 ${PROJECT_SOURCE_DIR}/tools/check-dos-size
     COMMENT "DOS: linking ${file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${image})

@@ -13,7 +13,6 @@ namespace {
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
 
-bool taken_over;
 uint8_t saved_break_checking;
 
 }  // namespace
@@ -24,7 +23,6 @@ void take_over_system() {
   // DOS keeps the caller's critical-error vector in the program segment prefix and puts
   // it back when the program ends, so it needs no saving here.
   dos_set_near_vector(kCriticalErrorVector, critical_error_handler);
-  taken_over = true;
 }
 
 FailurePlace failure_place(const void* code_address) {
@@ -41,7 +39,8 @@ void wait_for_key() {
   bios_read_key();
 }
 
+// Reached only after take_over_system(): the refusals before it leave through start.S.
 void end_run(uint8_t status) {
-  if (taken_over) dos_set_break_checking(saved_break_checking);
+  dos_set_break_checking(saved_break_checking);
   dos_exit(status);
 }
