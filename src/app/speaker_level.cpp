@@ -28,5 +28,5 @@ void set_speaker_level(uint16_t base_port, uint8_t level_character) {
   write_port_byte(static_cast<uint16_t>(base_port + kMixerDataOffset), level_byte);
   write_text(text_of(kConfirmation));
   // The level reported is the byte written, as a real: level byte / 64.0.
-  write_number_line(single_quotient(level_byte, kLevelStepPower));
+  write_number_line(single_over_power_of_two(level_byte, kLevelStepPower));
 }

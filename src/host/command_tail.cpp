@@ -19,7 +19,7 @@ TailSpan find_command_tail(const uint8_t* raw) {
   return TailSpan{start, static_cast<uint16_t>(end - start)};
 }
 
-void copy_command_tail(const uint8_t* from, uint16_t length, uint8_t* out) {
+void copy_tail_raising_letters(const uint8_t* from, uint16_t length, uint8_t* out) {
   for (uint16_t i = 0; i < length; ++i) {
     uint8_t byte = from[i];
     out[i] = byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 0x20) : byte;

@@ -14,5 +14,6 @@ struct TailSpan {
 };
 TailSpan find_command_tail(const uint8_t* raw);
 
-/// Copies `length` tail bytes to `out`, raising a to z to A to Z and nothing else.
-void copy_command_tail(const uint8_t* from, uint16_t length, uint8_t* out);
+/// Copies `length` tail bytes to `out`, raising a to z to A to Z on the way and leaving
+/// every other byte as it is.
+void copy_tail_raising_letters(const uint8_t* from, uint16_t length, uint8_t* out);

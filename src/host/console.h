@@ -37,8 +37,7 @@ class Console {
   void put(uint8_t byte);
   void next_row();
 
-  // Zero here, so that a global Console needs no constructor and no image space; the
-  // start functions set every member.
+  // Zero until a start function sets every member.
   bool on_screen_ = false;
   uint16_t width_ = 0;
   uint16_t column_ = 0;

@@ -46,7 +46,7 @@ Text read_environment_value(Text name) {
 Text read_command_tail() {
   TailSpan span = find_command_tail(host.raw_command_tail);
   uint8_t* tail = take_string_space(span.length);
-  copy_command_tail(host.raw_command_tail + span.offset, span.length, tail);
+  copy_tail_raising_letters(host.raw_command_tail + span.offset, span.length, tail);
   return Text{tail, span.length};
 }
 

@@ -9,7 +9,7 @@ constexpr uint32_t kFractionBits = 23;
 
 }  // namespace
 
-Single single_quotient(uint16_t numerator, uint8_t power) {
+Single single_over_power_of_two(uint16_t numerator, uint8_t power) {
   if (numerator == 0) return Single{0};
   // Shift the leading 1 up to the significand's hidden bit; 16 bits need no rounding.
   uint32_t significand = numerator;

@@ -9,6 +9,6 @@ struct Single {
   uint32_t bits;
 };
 
-/// Exactly numerator / 2^power as a binary32 value; `power` at most 100 keeps every
-/// non-zero result a normal number.
-Single single_quotient(uint16_t numerator, uint8_t power);
+/// Exactly numerator / 2^power as a binary32 value: a division by a power of two, which
+/// needs no rounding. `power` at most 100 keeps every non-zero result a normal number.
+Single single_over_power_of_two(uint16_t numerator, uint8_t power);

@@ -14,7 +14,7 @@ class StringSpace {
   uint8_t* take(uint32_t length);
 
  private:
-  // Empty until reset(); initialised here so that no constructor runs at start-up.
+  // Empty until reset().
   uint8_t* next_ = nullptr;
   uint8_t* end_ = nullptr;
 };

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     abort();
   }
   uint8_t tail[kRawCommandTailSize];
-  copy_command_tail(raw + span.offset, span.length, tail);
+  copy_tail_raising_letters(raw + span.offset, span.length, tail);
   for (uint16_t i = 0; i < span.length; ++i) {
     if (tail[i] == '\r' || tail[i] == 0 || (tail[i] >= 'a' && tail[i] <= 'z')) abort();
   }

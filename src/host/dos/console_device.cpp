@@ -16,7 +16,6 @@ constexpr uint8_t kLastColourTextMode = 3;
 constexpr uint8_t kPlainAttribute = 0x07;  // light grey on black
 constexpr uint8_t kBackground = 0;         // the fill colour of a graphics mode
 
-// Initialised here so that nothing runs at start-up.
 struct Display {
   uint16_t memory_segment = 0;  // 0 in a graphics mode
   uint16_t page_offset = 0;

@@ -1,5 +1,5 @@
 // Port output on Linux: ioperm(2) for exactly the mixer's two ports, then OUT.
-// posix: may use POSIX calls and inline assembly.
+// posix: may use POSIX calls; the OUT instruction comes from <sys/io.h>.
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
@@ -30,7 +30,9 @@ void write_port_byte(uint16_t port, uint8_t value) {
   bool covered = granted && (port == granted_first || port == granted_first + 1);
 #ifdef PIPVOL_HAS_PORT_IO
   if (!covered) {
-    if (port == 0xFFFF || ioperm(port, 2, 1) != 0) refuse(port, strerror(errno));
+    // A pair from 0xFFFF would end past the last port, which ioperm cannot grant.
+    if (port == 0xFFFF) refuse(port, strerror(EINVAL));
+    if (ioperm(port, 2, 1) != 0) refuse(port, strerror(errno));
     granted_first = port;
     granted = true;
   }

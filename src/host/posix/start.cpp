@@ -32,6 +32,8 @@ RawBlock copy_environment(char** entries) {
   for (char** entry = entries; *entry != nullptr; ++entry) {
     size += static_cast<uint32_t>(strlen(*entry)) + 1;
   }
+  // One byte more, so that an empty environment still gets a block: malloc(0) may give
+  // a null pointer.
   RawBlock block{static_cast<uint8_t*>(malloc(size + 1)), 0};
   if (block.bytes == nullptr) return block;
   for (char** entry = entries; *entry != nullptr; ++entry) {
