@@ -6,23 +6,32 @@
 #include "host/dos/machine.h"
 #include "host/platform.h"
 
+// In handlers.S.
+extern "C" void break_handler();
 extern "C" void critical_error_handler();
+extern "C" void resume_after_break();
+
+// The caller's break checking (0 off, 1 on), read by break_handler too.
+extern "C" {
+[[gnu::used]] uint8_t saved_break_checking;
+}
 
 namespace {
 
+constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
-
-uint8_t saved_break_checking;
 
 }  // namespace
 
 void take_over_system() {
   saved_break_checking = dos_break_checking();
-  dos_set_break_checking(0);
-  // DOS keeps the caller's critical-error vector in the program segment prefix and puts
-  // it back when the program ends, so it needs no saving here.
+  // DOS keeps the caller's vectors 23h and 24h in the program segment prefix and puts
+  // them back when the program ends, however it ends, so they need no saving here. The
+  // break handler comes first, so that break checking is never off without it.
+  dos_set_near_vector(kBreakVector, break_handler);
   dos_set_near_vector(kCriticalErrorVector, critical_error_handler);
+  dos_set_break_checking(0);
 }
 
 FailurePlace failure_place(const void* code_address) {
@@ -41,6 +50,9 @@ void wait_for_key() {
 
 // Reached only after take_over_system(): the refusals before it leave through start.S.
 void end_run(uint8_t status) {
+  // A run that failed ends with its status whatever key ended the wait. Break checking
+  // is still off here, so DOS does not act on a pending break during this call.
+  if (status != 0) dos_set_near_vector(kBreakVector, resume_after_break);
   dos_set_break_checking(saved_break_checking);
   dos_exit(status);
 }

@@ -2,6 +2,7 @@
 // dos: through machine.h only.
 #pragma once
 
-/// Switches break checking off, keeping its state for end_run(), and installs the run's
-/// critical-error handler (DOS restores the caller's at the end).
+/// Installs the run's break and critical-error handlers (DOS restores the caller's at the
+/// end) and switches break checking off, keeping its state for end_run() and for the
+/// break handler, which gives it back before DOS ends the run on a break.
 void take_over_system();

@@ -100,11 +100,5 @@ refusal_end:
 .Lno_memory_text:
         .ascii  "Not enough memory\r\n$"
 
-        # Critical-error handler for the run: "ignore", so a failed write is not noticed
-        # and the program carries on, with no Abort, Retry, Fail question.
-        .globl  critical_error_handler
-critical_error_handler:
-        xor     %al, %al
-        iret
 
         .section .note.GNU-stack, "", @progbits
