@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -94,20 +95,26 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
   EXPECT_EQ(outcome.status, 0);
 }
 
-// The report's place is an offset into this build of the program: its form is checked,
-// then a fixed stand-in takes its place so that the rest compares byte for byte.
-std::string with_place_masked(std::string out) {
+// Where the report's place SSSS:OOOO starts in `out`, when there is one of that form:
+// four upper-case hexadecimal digits, a colon, four more. npos otherwise.
+size_t place_at(const std::string& out) {
   // Without its first letter, so that a report wrapped inside "at" is found too.
   const std::string marker = "t address ";
   size_t at = out.find(marker);
-  if (at == std::string::npos || out.size() < at + marker.size() + 9) return out;
+  if (at == std::string::npos || out.size() < at + marker.size() + 9) return std::string::npos;
   at += marker.size();
-  std::string place = out.substr(at, 9);
-  bool form = place[4] == ':';
-  for (size_t i = 0; i < place.size(); ++i) {
-    if (i != 4) form = form && std::string("0123456789ABCDEF").find(place[i]) != std::string::npos;
+  bool form = out[at + 4] == ':';
+  for (size_t i = 0; i < 9; ++i) {
+    if (i != 4) form = form && std::string("0123456789ABCDEF").find(out[at + i]) != std::string::npos;
   }
-  if (form) out.replace(at, 9, "SSSS:OOOO");
+  return form ? at : std::string::npos;
+}
+
+// The report's place is an offset into this build of the program: its form is checked,
+// then a fixed stand-in takes its place so that the rest compares byte for byte.
+std::string with_place_masked(std::string out) {
+  size_t at = place_at(out);
+  if (at != std::string::npos) out.replace(at, 9, "SSSS:OOOO");
   return out;
 }
 
@@ -137,6 +144,40 @@ TEST(PipvolProcess, StringSpaceFillsInReadingOrderUpToItsLimit) {
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, c.status);
   }
+}
+
+// A string space failure is placed at the read that failed, so the BLASTER lookup and the
+// command tail read must not share a place. The place is an offset into the program, so
+// it lies inside the program's file and is the same at every run.
+TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"the value alone does not fit", "A220 " + std::string(70000, 'x'), {"2"}},
+      {"the value fits, then the tail does not", std::string(65500, 'x'), {std::string(100, '2')}},
+  };
+  struct stat program {};
+  ASSERT_EQ(stat(PIPVOL_EXECUTABLE, &program), 0);
+  std::vector<std::string> places;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string seen[2];
+    for (std::string& place : seen) {
+      Outcome outcome = run({"BLASTER=" + c.value}, c.arguments);
+      ASSERT_EQ(outcome.status, 1);
+      size_t at = place_at(outcome.out);
+      ASSERT_NE(at, std::string::npos) << outcome.out;
+      place = outcome.out.substr(at, 9);
+    }
+    EXPECT_EQ(seen[1], seen[0]) << "the place moved between two runs";
+    unsigned long offset = std::stoul(seen[0].substr(0, 4) + seen[0].substr(5), nullptr, 16);
+    EXPECT_LT(offset, static_cast<unsigned long>(program.st_size)) << seen[0];
+    places.push_back(seen[0]);
+  }
+  EXPECT_NE(places[0], places[1]) << "both failures are placed at " << places[0];
 }
 
 struct TerminalOutcome {
