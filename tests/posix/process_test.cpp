@@ -11,11 +11,16 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/expected_text.h"
 #include "support/native_run.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -180,6 +185,41 @@ TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
   EXPECT_NE(places[0], places[1]) << "both failures are placed at " << places[0];
 }
 
+// The key wait pauses half a second before it takes keys; a key typed this long after its
+// prompt is surely awaited.
+constexpr useconds_t kPastThePause = 900000;
+
+enum class Got { kBytes, kEnd, kNothing };
+
+// Waits up to `timeout_ms` for bytes from `fd` and adds them to `out`. kEnd once the
+// writer has gone (the end of a pipe, or EIO on a terminal whose last user has gone),
+// kNothing when nothing came in time.
+Got read_more(int fd, std::string& out, int timeout_ms) {
+  pollfd ready{fd, POLLIN, 0};
+  if (poll(&ready, 1, timeout_ms) <= 0) return Got::kNothing;
+  char buffer[256];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n <= 0) return Got::kEnd;
+  out.append(buffer, static_cast<size_t>(n));
+  return Got::kBytes;
+}
+
+// Reaps `child`, killing it first unless it has `ended`, so that no test waits on a run
+// that hangs. The status as waitpid gives it.
+int reap(pid_t child, bool ended) {
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// Whether `child` is still going, without reaping it.
+bool still_running(pid_t child) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
 struct TerminalOutcome {
   std::string out;
   int status;
@@ -188,7 +228,8 @@ struct TerminalOutcome {
 
 // Runs pipvol with standard input and output on a terminal of `columns` columns, set raw
 // so that the bytes read back are the bytes written. `keys` are typed once `prompt`
-// has appeared and the program has had time to drop earlier keys.
+// has appeared and the program has had time to drop earlier keys. A run that stays
+// silent for five seconds is killed: status -1.
 TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
                         const std::vector<std::string>& arguments, unsigned short columns,
                         const std::string& prompt = "", const std::string& keys = "") {
@@ -199,34 +240,32 @@ TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
   termios raw{};
   cfmakeraw(&raw);
   Command command(PIPVOL_EXECUTABLE, environment, arguments);
+  TerminalOutcome outcome{"", -1, false};
   pid_t child = forkpty(&master, nullptr, &raw, &size);
+  if (child < 0) {
+    ADD_FAILURE() << "forkpty: " << strerror(errno);
+    return outcome;
+  }
   if (child == 0) {
     exec_guarded(command);
   }
-  TerminalOutcome outcome{"", -1, false};
   bool typed = keys.empty();
-  char buffer[256];
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) break;
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    outcome.out.append(buffer, static_cast<size_t>(n));
+  Got got;
+  while ((got = read_more(master, outcome.out, 5000)) == Got::kBytes) {
     if (!typed && outcome.out.find(prompt) != std::string::npos) {
-      usleep(900000);
-      int status;
-      outcome.was_waiting = waitpid(child, &status, WNOHANG) == 0;
+      usleep(kPastThePause);
+      outcome.was_waiting = still_running(child);
       typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
   }
+  int status = reap(child, got == Got::kEnd);
   close(master);
-  int status = 0;
-  waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 
 TEST(PipvolProcess, TerminalOutputWrapsAtTheTerminalWidth) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 40);
   // Each line starts in column 1, so none is preceded by a line end; a longer one
   // continues in column 1 of the next row.
@@ -252,9 +291,17 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
   size.ws_col = columns;
   termios raw{};
   cfmakeraw(&raw);
+  Outcome outcome{"", "", -1};
+  if (openpty(&master, &slave, nullptr, &raw, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << strerror(errno);
+    return outcome;
+  }
   int pipe_ends[2];
-  if (openpty(&master, &slave, nullptr, &raw, &size) != 0 || pipe(pipe_ends) != 0) {
-    return Outcome{"", "no terminal", -1};
+  if (pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    close(master);
+    close(slave);
+    return outcome;
   }
   Command command(PIPVOL_EXECUTABLE, environment, arguments);
   pid_t child = fork();
@@ -269,29 +316,22 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
   close(slave);
   close(pipe_ends[1]);
   int from = terminal == TerminalOn::kOutput ? master : pipe_ends[0];
-  Outcome outcome{"", "", -1};
-  bool ended = false;
-  char buffer[256];
-  for (;;) {
-    pollfd ready{from, POLLIN, 0};
-    if (poll(&ready, 1, 3000) <= 0) break;
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n <= 0) {  // end of the pipe, or EIO once the terminal's last user has gone
-      ended = true;
-      break;
+  Got got = Got::kNothing;
+  if (child < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
+  } else {
+    while ((got = read_more(from, outcome.out, 3000)) == Got::kBytes) {
     }
-    outcome.out.append(buffer, static_cast<size_t>(n));
+    int status = reap(child, got == Got::kEnd);
+    if (got == Got::kEnd && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   }
-  if (!ended) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
   close(master);
   close(pipe_ends[0]);
-  outcome.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 
 TEST(PipvolProcess, OutputModeFollowsStandardOutputAlone) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
     const char* name;
     TerminalOn terminal;
@@ -325,6 +365,7 @@ TEST(PipvolProcess, OutputModeFollowsStandardOutputAlone) {
 }
 
 TEST(PipvolProcess, RunTimeErrorOnATerminalWaitsForAKey) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 " + std::string(70000, 'x')}, {"2"},
                                             80, "Hit any key to return to system", "k");
   EXPECT_TRUE(outcome.was_waiting);
@@ -350,55 +391,69 @@ termios cooked_terminal() {
   return settings;
 }
 
-struct KeyWait {
-  pid_t child = -1;
+// A child on a terminal of its own, seen from the terminal's master side. Its owner going
+// away kills a child still going and reaps it, and closes the master, so that a failed
+// check leaves no process behind and no terminal open.
+struct TerminalRun {
+  TerminalRun() = default;
+  TerminalRun(TerminalRun&& other) noexcept
+      : child(std::exchange(other.child, -1)),
+        master(std::exchange(other.master, -1)),
+        out(std::move(other.out)),
+        prompted(other.prompted) {}
+  TerminalRun& operator=(TerminalRun&&) = delete;
+  ~TerminalRun() {
+    if (child > 0) reap(child, false);
+    if (master >= 0) close(master);
+  }
+  pid_t child = -1;  // -1 once reaped
   int master = -1;
-  std::string out;
-  bool reached = false;
+  std::string out;        // what the child wrote so far
+  bool prompted = false;  // the key wait's prompt has come out
 };
 
-// Starts pipvol with a run-time error on a terminal set to `settings` and returns once it
-// has been waiting for a key for a while (past its pause).
-KeyWait start_key_wait(const termios& settings) {
+const std::string kHitAnyKey = "Hit any key to return to system";
+
+// Starts `count` runs of pipvol at once, each with a run-time error on a terminal of its
+// own set to `settings`, and returns as soon as each has shown the key wait's prompt or
+// failed to (`prompted` says which). Each wait is then still in its pause.
+std::vector<TerminalRun> start_key_waits(const termios& settings, size_t count) {
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   static const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
-  KeyWait wait;
-  termios start = settings;
-  wait.child = forkpty(&wait.master, nullptr, &start, &size);
-  if (wait.child == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    exec_guarded(command);
+  std::vector<TerminalRun> waits(count);
+  for (TerminalRun& wait : waits) {
+    termios start = settings;
+    wait.child = forkpty(&wait.master, nullptr, &start, &size);
+    if (wait.child == 0) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      exec_guarded(command);
+    }
+    if (wait.child < 0) {
+      ADD_FAILURE() << "forkpty: " << strerror(errno);
+      wait.master = -1;
+      return waits;
+    }
   }
-  if (wait.child < 0) return wait;
-  char buffer[256];
-  while (wait.out.find("Hit any key to return to system") == std::string::npos) {
-    pollfd ready{wait.master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) return wait;
-    ssize_t n = read(wait.master, buffer, sizeof buffer);
-    if (n <= 0) return wait;
-    wait.out.append(buffer, static_cast<size_t>(n));
+  for (TerminalRun& wait : waits) {
+    while (!(wait.prompted = wait.out.find(kHitAnyKey) != std::string::npos)) {
+      if (read_more(wait.master, wait.out, 5000) != Got::kBytes) break;
+    }
   }
-  usleep(900000);
-  wait.reached = true;
-  return wait;
+  return waits;
 }
 
-// Reads what is left until the program closes the terminal, then reaps it.
-int finish(KeyWait& wait) {
-  char buffer[256];
-  for (;;) {
-    pollfd ready{wait.master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) break;
-    ssize_t n = read(wait.master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    wait.out.append(buffer, static_cast<size_t>(n));
+// Reads what is left until the child closes the terminal, then reaps it; one still going
+// five seconds after its last byte is killed. The status as waitpid gives it.
+int finish(TerminalRun& run) {
+  Got got;
+  while ((got = read_more(run.master, run.out, 5000)) == Got::kBytes) {
   }
-  int status = 0;
-  waitpid(wait.child, &status, 0);
+  int status = reap(run.child, got == Got::kEnd);
+  run.child = -1;
   return status;
 }
 
@@ -408,9 +463,22 @@ tcflag_t local_flags(int master) {
   return now.c_lflag;
 }
 
-// A signal during the key wait: the terminal gets back the settings it had before the
-// run, and the process ends by that signal.
+// The terminal of `run`, once the program has gone, must hold the settings it had before.
+void expect_settings_handed_back(const TerminalRun& run, const termios& before) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.master, &after), 0) << strerror(errno);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+// A signal that ends the process during the key wait: the terminal gets back the settings
+// it had before the run, and the process ends by that signal. Every run waits at once, so
+// the pause is waited out only once.
 TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
     const char* name;
     char key;    // typed on the terminal, or 0 to send `signal` with kill
@@ -423,23 +491,23 @@ TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
       {"hang-up", 0, SIGHUP},
   };
   const termios before = cooked_terminal();
-  for (const Case& c : cases) {
+  std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
+  usleep(kPastThePause);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    KeyWait wait = start_key_wait(before);
-    ASSERT_TRUE(wait.reached) << wait.out;
-    // The wait really has the terminal in its own mode, so the check below can fail.
-    EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
-    bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;
-    int status = finish(wait);
-    termios after{};
-    ASSERT_EQ(tcgetattr(wait.master, &after), 0);
-    close(wait.master);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), c.signal);
+    TerminalRun& wait = waits[i];
+    [&] {
+      ASSERT_TRUE(wait.prompted) << wait.out;
+      // The wait really has the terminal in its own mode, so the check below can fail.
+      EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
+      bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;
+      int status = finish(wait);
+      ASSERT_TRUE(sent);
+      expect_settings_handed_back(wait, before);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }();
   }
 }
 
@@ -456,6 +524,7 @@ int read_event(int fd) {
 // job with a shell above it in its session, so a small stand-in shell starts pipvol as
 // the terminal's foreground job and reports its pid and each status change.
 TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
   const termios before = cooked_terminal();
@@ -466,11 +535,12 @@ TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
   size.ws_row = 25;
   size.ws_col = 80;
   termios start = before;
-  int master = -1;
-  pid_t shell = forkpty(&master, nullptr, &start, &size);
-  ASSERT_GE(shell, 0);
-  if (shell == 0) {
+  TerminalRun shell;
+  shell.child = forkpty(&shell.master, nullptr, &start, &size);
+  ASSERT_GE(shell.child, 0) << "forkpty: " << strerror(errno);
+  if (shell.child == 0) {
     pid_t job = fork();
+    if (job < 0) _exit(122);
     if (job == 0) {
       char ready;
       if (read(go[0], &ready, 1) != 1) _exit(126);
@@ -491,36 +561,28 @@ TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
   close(go[1]);
   pid_t job = read_event(events[0]);
   ASSERT_GT(job, 0);
-  std::string out;
-  char buffer[256];
-  while (out.find("Hit any key to return to system") == std::string::npos) {
-    pollfd ready{master, POLLIN, 0};
-    ASSERT_GT(poll(&ready, 1, 5000), 0) << out;
-    ssize_t n = read(master, buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << out;
-    out.append(buffer, static_cast<size_t>(n));
+  while (shell.out.find(kHitAnyKey) == std::string::npos) {
+    ASSERT_EQ(read_more(shell.master, shell.out, 5000), Got::kBytes) << shell.out;
   }
-  usleep(900000);
-  ASSERT_EQ(local_flags(master) & (ICANON | ECHO), 0u);  // the wait's own mode
+  usleep(kPastThePause);
+  ASSERT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);  // the wait's own mode
 
   const char suspend = '\x1a';
-  ASSERT_EQ(write(master, &suspend, 1), 1);
+  ASSERT_EQ(write(shell.master, &suspend, 1), 1);
   int status = read_event(events[0]);
   ASSERT_NE(status, -1);
   EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(local_flags(master), before.c_lflag);
+  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
 
   kill(job, SIGCONT);
   usleep(300000);
-  EXPECT_EQ(local_flags(master) & (ICANON | ECHO), 0u);
+  EXPECT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);
   const char key = 'k';
-  ASSERT_EQ(write(master, &key, 1), 1);
+  ASSERT_EQ(write(shell.master, &key, 1), 1);
   status = read_event(events[0]);
-  EXPECT_EQ(local_flags(master), before.c_lflag);
+  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
   close(events[0]);
-  close(master);
-  int shell_status = 0;
-  waitpid(shell, &shell_status, 0);
+  finish(shell);
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
