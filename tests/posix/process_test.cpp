@@ -489,6 +489,10 @@ TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
       {"Ctrl-\\", '\x1c', SIGQUIT},
       {"kill", 0, SIGTERM},
       {"hang-up", 0, SIGHUP},
+      {"broken pipe", 0, SIGPIPE},
+      {"alarm", 0, SIGALRM},
+      {"user signal 1", 0, SIGUSR1},
+      {"user signal 2", 0, SIGUSR2},
   };
   const termios before = cooked_terminal();
   std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
