@@ -474,6 +474,50 @@ void expect_settings_handed_back(const TerminalRun& run, const termios& before) 
   EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
 }
 
+// Keys typed early in the pause after the prompt, such as the end of what someone was
+// typing when the error came, are dropped, so that they do not end the wait before the
+// report has been seen: the wait goes on, and a key typed after the pause ends it with
+// exit status 1 and the terminal as it was.
+TEST(PipvolProcess, KeysTypedDuringTheKeyWaitsPauseAreDropped) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  struct Case {
+    const char* name;
+    std::string early;  // typed 0.1 s after the prompt
+  };
+  const Case cases[] = {
+      {"one key", "k"},
+      // A whole line, which a terminal with line editing hands on even before the wait
+      // takes it out of that mode.
+      {"keys and a line end", "ab\r"},
+  };
+  const termios before = cooked_terminal();
+  std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
+  usleep(100000);
+  std::vector<bool> typed;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& early = cases[i].early;
+    typed.push_back(waits[i].master >= 0 && write(waits[i].master, early.data(), early.size()) ==
+                                                static_cast<ssize_t>(early.size()));
+  }
+  usleep(1000000);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    TerminalRun& wait = waits[i];
+    [&] {
+      ASSERT_TRUE(wait.prompted) << wait.out;
+      ASSERT_TRUE(typed[i]);
+      ASSERT_TRUE(still_running(wait.child)) << "the wait ended on a key typed during its pause";
+      EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);  // the wait's own mode
+      const char key = 'k';
+      ASSERT_EQ(write(wait.master, &key, 1), 1);
+      int status = finish(wait);
+      expect_settings_handed_back(wait, before);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    }();
+  }
+}
+
 // A signal that ends the process during the key wait: the terminal gets back the settings
 // it had before the run, and the process ends by that signal. Every run waits at once, so
 // the pause is waited out only once.
