@@ -6,15 +6,21 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/expected_text.h"
 #include "support/native_run.h"
+#include "support/pseudo_terminal.h"
 
 namespace {
 
@@ -94,20 +100,26 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
   EXPECT_EQ(outcome.status, 0);
 }
 
-// The report's place is an offset into this build of the program: its form is checked,
-// then a fixed stand-in takes its place so that the rest compares byte for byte.
-std::string with_place_masked(std::string out) {
+// Where the report's place SSSS:OOOO starts in `out`, when there is one of that form:
+// four upper-case hexadecimal digits, a colon, four more. npos otherwise.
+size_t place_at(const std::string& out) {
   // Without its first letter, so that a report wrapped inside "at" is found too.
   const std::string marker = "t address ";
   size_t at = out.find(marker);
-  if (at == std::string::npos || out.size() < at + marker.size() + 9) return out;
+  if (at == std::string::npos || out.size() < at + marker.size() + 9) return std::string::npos;
   at += marker.size();
-  std::string place = out.substr(at, 9);
-  bool form = place[4] == ':';
-  for (size_t i = 0; i < place.size(); ++i) {
-    if (i != 4) form = form && std::string("0123456789ABCDEF").find(place[i]) != std::string::npos;
+  bool form = out[at + 4] == ':';
+  for (size_t i = 0; i < 9; ++i) {
+    if (i != 4) form = form && std::string("0123456789ABCDEF").find(out[at + i]) != std::string::npos;
   }
-  if (form) out.replace(at, 9, "SSSS:OOOO");
+  return form ? at : std::string::npos;
+}
+
+// The report's place is an offset into this build of the program: its form is checked,
+// then a fixed stand-in takes its place so that the rest compares byte for byte.
+std::string with_place_masked(std::string out) {
+  size_t at = place_at(out);
+  if (at != std::string::npos) out.replace(at, 9, "SSSS:OOOO");
   return out;
 }
 
@@ -139,6 +151,75 @@ TEST(PipvolProcess, StringSpaceFillsInReadingOrderUpToItsLimit) {
   }
 }
 
+// A string space failure is placed at the read that failed, so the BLASTER lookup and the
+// command tail read must not share a place. The place is an offset into the program, so
+// it lies inside the program's file and is the same at every run.
+TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
+  struct Case {
+    const char* name;
+    std::string value;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"the value alone does not fit", "A220 " + std::string(70000, 'x'), {"2"}},
+      {"the value fits, then the tail does not", std::string(65500, 'x'), {std::string(100, '2')}},
+  };
+  struct stat program {};
+  ASSERT_EQ(stat(PIPVOL_EXECUTABLE, &program), 0);
+  std::vector<std::string> places;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string seen[2];
+    for (std::string& place : seen) {
+      Outcome outcome = run({"BLASTER=" + c.value}, c.arguments);
+      ASSERT_EQ(outcome.status, 1);
+      size_t at = place_at(outcome.out);
+      ASSERT_NE(at, std::string::npos) << outcome.out;
+      place = outcome.out.substr(at, 9);
+    }
+    EXPECT_EQ(seen[1], seen[0]) << "the place moved between two runs";
+    unsigned long offset = std::stoul(seen[0].substr(0, 4) + seen[0].substr(5), nullptr, 16);
+    EXPECT_LT(offset, static_cast<unsigned long>(program.st_size)) << seen[0];
+    places.push_back(seen[0]);
+  }
+  EXPECT_NE(places[0], places[1]) << "both failures are placed at " << places[0];
+}
+
+// The key wait pauses half a second before it takes keys; a key typed this long after its
+// prompt is surely awaited.
+constexpr useconds_t kPastThePause = 900000;
+
+enum class Got { kBytes, kEnd, kNothing };
+
+// Waits up to `timeout_ms` for bytes from `fd` and adds them to `out`. kEnd once the
+// writer has gone (the end of a pipe, or EIO on a terminal whose last user has gone),
+// kNothing when nothing came in time.
+Got read_more(int fd, std::string& out, int timeout_ms) {
+  pollfd ready{fd, POLLIN, 0};
+  if (poll(&ready, 1, timeout_ms) <= 0) return Got::kNothing;
+  char buffer[256];
+  ssize_t n = read(fd, buffer, sizeof buffer);
+  if (n <= 0) return Got::kEnd;
+  out.append(buffer, static_cast<size_t>(n));
+  return Got::kBytes;
+}
+
+// Reaps `child`, killing it first unless it has `ended`, so that no test waits on a run
+// that hangs. The status as waitpid gives it.
+int reap(pid_t child, bool ended) {
+  if (!ended) kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// Whether `child` is still going, without reaping it.
+bool still_running(pid_t child) {
+  siginfo_t info{};
+  return waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == 0;
+}
+
 struct TerminalOutcome {
   std::string out;
   int status;
@@ -147,7 +228,8 @@ struct TerminalOutcome {
 
 // Runs pipvol with standard input and output on a terminal of `columns` columns, set raw
 // so that the bytes read back are the bytes written. `keys` are typed once `prompt`
-// has appeared and the program has had time to drop earlier keys.
+// has appeared and the program has had time to drop earlier keys. A run that stays
+// silent for five seconds is killed: status -1.
 TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
                         const std::vector<std::string>& arguments, unsigned short columns,
                         const std::string& prompt = "", const std::string& keys = "") {
@@ -158,34 +240,32 @@ TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
   termios raw{};
   cfmakeraw(&raw);
   Command command(PIPVOL_EXECUTABLE, environment, arguments);
+  TerminalOutcome outcome{"", -1, false};
   pid_t child = forkpty(&master, nullptr, &raw, &size);
+  if (child < 0) {
+    ADD_FAILURE() << "forkpty: " << strerror(errno);
+    return outcome;
+  }
   if (child == 0) {
     exec_guarded(command);
   }
-  TerminalOutcome outcome{"", -1, false};
   bool typed = keys.empty();
-  char buffer[256];
-  for (;;) {
-    pollfd ready{master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) break;
-    ssize_t n = read(master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    outcome.out.append(buffer, static_cast<size_t>(n));
+  Got got;
+  while ((got = read_more(master, outcome.out, 5000)) == Got::kBytes) {
     if (!typed && outcome.out.find(prompt) != std::string::npos) {
-      usleep(900000);
-      int status;
-      outcome.was_waiting = waitpid(child, &status, WNOHANG) == 0;
+      usleep(kPastThePause);
+      outcome.was_waiting = still_running(child);
       typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
   }
+  int status = reap(child, got == Got::kEnd);
   close(master);
-  int status = 0;
-  waitpid(child, &status, 0);
   outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 
 TEST(PipvolProcess, TerminalOutputWrapsAtTheTerminalWidth) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 40);
   // Each line starts in column 1, so none is preceded by a line end; a longer one
   // continues in column 1 of the next row.
@@ -211,9 +291,17 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
   size.ws_col = columns;
   termios raw{};
   cfmakeraw(&raw);
+  Outcome outcome{"", "", -1};
+  if (openpty(&master, &slave, nullptr, &raw, &size) != 0) {
+    ADD_FAILURE() << "openpty: " << strerror(errno);
+    return outcome;
+  }
   int pipe_ends[2];
-  if (openpty(&master, &slave, nullptr, &raw, &size) != 0 || pipe(pipe_ends) != 0) {
-    return Outcome{"", "no terminal", -1};
+  if (pipe(pipe_ends) != 0) {
+    ADD_FAILURE() << "pipe: " << strerror(errno);
+    close(master);
+    close(slave);
+    return outcome;
   }
   Command command(PIPVOL_EXECUTABLE, environment, arguments);
   pid_t child = fork();
@@ -228,29 +316,22 @@ Outcome run_with_one_terminal(TerminalOn terminal, const std::vector<std::string
   close(slave);
   close(pipe_ends[1]);
   int from = terminal == TerminalOn::kOutput ? master : pipe_ends[0];
-  Outcome outcome{"", "", -1};
-  bool ended = false;
-  char buffer[256];
-  for (;;) {
-    pollfd ready{from, POLLIN, 0};
-    if (poll(&ready, 1, 3000) <= 0) break;
-    ssize_t n = read(from, buffer, sizeof buffer);
-    if (n <= 0) {  // end of the pipe, or EIO once the terminal's last user has gone
-      ended = true;
-      break;
+  Got got = Got::kNothing;
+  if (child < 0) {
+    ADD_FAILURE() << "fork: " << strerror(errno);
+  } else {
+    while ((got = read_more(from, outcome.out, 3000)) == Got::kBytes) {
     }
-    outcome.out.append(buffer, static_cast<size_t>(n));
+    int status = reap(child, got == Got::kEnd);
+    if (got == Got::kEnd && WIFEXITED(status)) outcome.status = WEXITSTATUS(status);
   }
-  if (!ended) kill(child, SIGKILL);
-  int status = 0;
-  waitpid(child, &status, 0);
   close(master);
   close(pipe_ends[0]);
-  outcome.status = ended && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return outcome;
 }
 
 TEST(PipvolProcess, OutputModeFollowsStandardOutputAlone) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
     const char* name;
     TerminalOn terminal;
@@ -284,6 +365,7 @@ TEST(PipvolProcess, OutputModeFollowsStandardOutputAlone) {
 }
 
 TEST(PipvolProcess, RunTimeErrorOnATerminalWaitsForAKey) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   TerminalOutcome outcome = run_on_terminal({"BLASTER=A220 " + std::string(70000, 'x')}, {"2"},
                                             80, "Hit any key to return to system", "k");
   EXPECT_TRUE(outcome.was_waiting);
@@ -309,55 +391,69 @@ termios cooked_terminal() {
   return settings;
 }
 
-struct KeyWait {
-  pid_t child = -1;
+// A child on a terminal of its own, seen from the terminal's master side. Its owner going
+// away kills a child still going and reaps it, and closes the master, so that a failed
+// check leaves no process behind and no terminal open.
+struct TerminalRun {
+  TerminalRun() = default;
+  TerminalRun(TerminalRun&& other) noexcept
+      : child(std::exchange(other.child, -1)),
+        master(std::exchange(other.master, -1)),
+        out(std::move(other.out)),
+        prompted(other.prompted) {}
+  TerminalRun& operator=(TerminalRun&&) = delete;
+  ~TerminalRun() {
+    if (child > 0) reap(child, false);
+    if (master >= 0) close(master);
+  }
+  pid_t child = -1;  // -1 once reaped
   int master = -1;
-  std::string out;
-  bool reached = false;
+  std::string out;        // what the child wrote so far
+  bool prompted = false;  // the key wait's prompt has come out
 };
 
-// Starts pipvol with a run-time error on a terminal set to `settings` and returns once it
-// has been waiting for a key for a while (past its pause).
-KeyWait start_key_wait(const termios& settings) {
+const std::string kHitAnyKey = "Hit any key to return to system";
+
+// Starts `count` runs of pipvol at once, each with a run-time error on a terminal of its
+// own set to `settings`, and returns as soon as each has shown the key wait's prompt or
+// failed to (`prompted` says which). Each wait is then still in its pause.
+std::vector<TerminalRun> start_key_waits(const termios& settings, size_t count) {
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
   static const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
-  KeyWait wait;
-  termios start = settings;
-  wait.child = forkpty(&wait.master, nullptr, &start, &size);
-  if (wait.child == 0) {
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    exec_guarded(command);
+  std::vector<TerminalRun> waits(count);
+  for (TerminalRun& wait : waits) {
+    termios start = settings;
+    wait.child = forkpty(&wait.master, nullptr, &start, &size);
+    if (wait.child == 0) {
+      rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
+      exec_guarded(command);
+    }
+    if (wait.child < 0) {
+      ADD_FAILURE() << "forkpty: " << strerror(errno);
+      wait.master = -1;
+      return waits;
+    }
   }
-  if (wait.child < 0) return wait;
-  char buffer[256];
-  while (wait.out.find("Hit any key to return to system") == std::string::npos) {
-    pollfd ready{wait.master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) return wait;
-    ssize_t n = read(wait.master, buffer, sizeof buffer);
-    if (n <= 0) return wait;
-    wait.out.append(buffer, static_cast<size_t>(n));
+  for (TerminalRun& wait : waits) {
+    while (!(wait.prompted = wait.out.find(kHitAnyKey) != std::string::npos)) {
+      if (read_more(wait.master, wait.out, 5000) != Got::kBytes) break;
+    }
   }
-  usleep(900000);
-  wait.reached = true;
-  return wait;
+  return waits;
 }
 
-// Reads what is left until the program closes the terminal, then reaps it.
-int finish(KeyWait& wait) {
-  char buffer[256];
-  for (;;) {
-    pollfd ready{wait.master, POLLIN, 0};
-    if (poll(&ready, 1, 5000) <= 0) break;
-    ssize_t n = read(wait.master, buffer, sizeof buffer);
-    if (n <= 0) break;  // EIO once the child has gone
-    wait.out.append(buffer, static_cast<size_t>(n));
+// Reads what is left until the child closes the terminal, then reaps it; one still going
+// five seconds after its last byte is killed. The status as waitpid gives it.
+int finish(TerminalRun& run) {
+  Got got;
+  while ((got = read_more(run.master, run.out, 5000)) == Got::kBytes) {
   }
-  int status = 0;
-  waitpid(wait.child, &status, 0);
+  int status = reap(run.child, got == Got::kEnd);
+  run.child = -1;
   return status;
 }
 
@@ -367,9 +463,66 @@ tcflag_t local_flags(int master) {
   return now.c_lflag;
 }
 
-// A signal during the key wait: the terminal gets back the settings it had before the
-// run, and the process ends by that signal.
+// The terminal of `run`, once the program has gone, must hold the settings it had before.
+void expect_settings_handed_back(const TerminalRun& run, const termios& before) {
+  termios after{};
+  ASSERT_EQ(tcgetattr(run.master, &after), 0) << strerror(errno);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(after.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+// Keys typed early in the pause after the prompt, such as the end of what someone was
+// typing when the error came, are dropped, so that they do not end the wait before the
+// report has been seen: the wait goes on, and a key typed after the pause ends it with
+// exit status 1 and the terminal as it was.
+TEST(PipvolProcess, KeysTypedDuringTheKeyWaitsPauseAreDropped) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  struct Case {
+    const char* name;
+    std::string early;  // typed 0.1 s after the prompt
+  };
+  const Case cases[] = {
+      {"one key", "k"},
+      // A whole line, which a terminal with line editing hands on even before the wait
+      // takes it out of that mode.
+      {"keys and a line end", "ab\r"},
+  };
+  const termios before = cooked_terminal();
+  std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
+  usleep(100000);
+  std::vector<bool> typed;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string& early = cases[i].early;
+    typed.push_back(waits[i].master >= 0 && write(waits[i].master, early.data(), early.size()) ==
+                                                static_cast<ssize_t>(early.size()));
+  }
+  usleep(1000000);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    TerminalRun& wait = waits[i];
+    [&] {
+      ASSERT_TRUE(wait.prompted) << wait.out;
+      ASSERT_TRUE(typed[i]);
+      ASSERT_TRUE(still_running(wait.child)) << "the wait ended on a key typed during its pause";
+      EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);  // the wait's own mode
+      const char key = 'k';
+      ASSERT_EQ(write(wait.master, &key, 1), 1);
+      int status = finish(wait);
+      expect_settings_handed_back(wait, before);
+      ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+      EXPECT_EQ(WEXITSTATUS(status), 1);
+    }();
+  }
+}
+
+// A signal that ends the process during the key wait: the terminal gets back the settings
+// it had before the run, and the process ends by that signal. Every run waits at once, so
+// the pause is waited out only once.
 TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
     const char* name;
     char key;    // typed on the terminal, or 0 to send `signal` with kill
@@ -380,25 +533,29 @@ TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
       {"Ctrl-\\", '\x1c', SIGQUIT},
       {"kill", 0, SIGTERM},
       {"hang-up", 0, SIGHUP},
+      {"broken pipe", 0, SIGPIPE},
+      {"alarm", 0, SIGALRM},
+      {"user signal 1", 0, SIGUSR1},
+      {"user signal 2", 0, SIGUSR2},
   };
   const termios before = cooked_terminal();
-  for (const Case& c : cases) {
+  std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
+  usleep(kPastThePause);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
-    KeyWait wait = start_key_wait(before);
-    ASSERT_TRUE(wait.reached) << wait.out;
-    // The wait really has the terminal in its own mode, so the check below can fail.
-    EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
-    bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;
-    int status = finish(wait);
-    termios after{};
-    ASSERT_EQ(tcgetattr(wait.master, &after), 0);
-    close(wait.master);
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cc[VMIN], before.c_cc[VMIN]);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), c.signal);
+    TerminalRun& wait = waits[i];
+    [&] {
+      ASSERT_TRUE(wait.prompted) << wait.out;
+      // The wait really has the terminal in its own mode, so the check below can fail.
+      EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
+      bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;
+      int status = finish(wait);
+      ASSERT_TRUE(sent);
+      expect_settings_handed_back(wait, before);
+      ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+      EXPECT_EQ(WTERMSIG(status), c.signal);
+    }();
   }
 }
 
@@ -415,6 +572,7 @@ int read_event(int fd) {
 // job with a shell above it in its session, so a small stand-in shell starts pipvol as
 // the terminal's foreground job and reports its pid and each status change.
 TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
   const termios before = cooked_terminal();
@@ -425,11 +583,12 @@ TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
   size.ws_row = 25;
   size.ws_col = 80;
   termios start = before;
-  int master = -1;
-  pid_t shell = forkpty(&master, nullptr, &start, &size);
-  ASSERT_GE(shell, 0);
-  if (shell == 0) {
+  TerminalRun shell;
+  shell.child = forkpty(&shell.master, nullptr, &start, &size);
+  ASSERT_GE(shell.child, 0) << "forkpty: " << strerror(errno);
+  if (shell.child == 0) {
     pid_t job = fork();
+    if (job < 0) _exit(122);
     if (job == 0) {
       char ready;
       if (read(go[0], &ready, 1) != 1) _exit(126);
@@ -450,36 +609,28 @@ TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
   close(go[1]);
   pid_t job = read_event(events[0]);
   ASSERT_GT(job, 0);
-  std::string out;
-  char buffer[256];
-  while (out.find("Hit any key to return to system") == std::string::npos) {
-    pollfd ready{master, POLLIN, 0};
-    ASSERT_GT(poll(&ready, 1, 5000), 0) << out;
-    ssize_t n = read(master, buffer, sizeof buffer);
-    ASSERT_GT(n, 0) << out;
-    out.append(buffer, static_cast<size_t>(n));
+  while (shell.out.find(kHitAnyKey) == std::string::npos) {
+    ASSERT_EQ(read_more(shell.master, shell.out, 5000), Got::kBytes) << shell.out;
   }
-  usleep(900000);
-  ASSERT_EQ(local_flags(master) & (ICANON | ECHO), 0u);  // the wait's own mode
+  usleep(kPastThePause);
+  ASSERT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);  // the wait's own mode
 
   const char suspend = '\x1a';
-  ASSERT_EQ(write(master, &suspend, 1), 1);
+  ASSERT_EQ(write(shell.master, &suspend, 1), 1);
   int status = read_event(events[0]);
   ASSERT_NE(status, -1);
   EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(local_flags(master), before.c_lflag);
+  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
 
   kill(job, SIGCONT);
   usleep(300000);
-  EXPECT_EQ(local_flags(master) & (ICANON | ECHO), 0u);
+  EXPECT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);
   const char key = 'k';
-  ASSERT_EQ(write(master, &key, 1), 1);
+  ASSERT_EQ(write(shell.master, &key, 1), 1);
   status = read_event(events[0]);
-  EXPECT_EQ(local_flags(master), before.c_lflag);
+  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
   close(events[0]);
-  close(master);
-  int shell_status = 0;
-  waitpid(shell, &shell_status, 0);
+  finish(shell);
   ASSERT_NE(status, -1);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 1);
