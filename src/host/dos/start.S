@@ -1,11 +1,13 @@
 # Entry of a .COM program at offset 0x100: the stack inside the program's own memory,
-# the processor check, cleared memory, then C++.
+# the processor check, the memory check, cleared memory, then C++.
 # dos: 16-bit real mode. Keep __bss_start and __bss_end in step with pipvol.ld.
         .code16
         .section .startup, "ax"
         .globl _start
 
-        # The least stack the C++ code may have; the string space ends below it.
+        # The least stack the C++ code may have; the string space ends below it. Global
+        # so that the ELF names it for the start-up's test (the image holds no symbols).
+        .globl  STACK_RESERVE
         .set    STACK_RESERVE, 1024
 
 _start:
@@ -25,14 +27,10 @@ _start:
         jae     .Lstack_inside
         mov     %ax, %sp
 .Lstack_inside:
-        # The zero-initialised data and the least stack must both fit below the stack's
-        # top before either is touched.
-        mov     $.Lno_memory_text, %dx
-        cmp     $__bss_end + STACK_RESERVE, %sp
-        jb      .Lrefuse
-
-        # FLAGS bits 12-15 are stuck at 1 on an 8086 or 80186 and stuck at 0 in real mode
-        # on a 286.
+        # The processor before the memory: more memory would not let an 8086 or 286 run
+        # PIPVOL, so that is what it must be told. FLAGS bits 12-15 are stuck at 1 on an
+        # 8086 or 80186 and stuck at 0 in real mode on a 286. The check pushes two bytes at
+        # most, and the stack is inside the block already.
         mov     $.Lneed_386_text, %dx
         pushf
         pop     %ax
@@ -55,6 +53,12 @@ _start:
         popf
         and     $0xF000, %ax
         jz      .Lrefuse
+
+        # The zero-initialised data and the least stack must both fit below the stack's
+        # top before either is touched.
+        mov     $.Lno_memory_text, %dx
+        cmp     $__bss_end + STACK_RESERVE, %sp
+        jb      .Lrefuse
 
         # From here on the processor is a 386. tools/check-dos-8086 holds the code from
         # _start to here, and from refuse_run to refusal_end, to 8086 instructions.
