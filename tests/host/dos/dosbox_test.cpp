@@ -31,6 +31,7 @@ struct DosCase {
   int graphics_mode = 0;    // console run in this graphics mode instead of text
   int key_ticks = 0;        // a key typed before the run, Enter this many ticks into it
   std::string directives = "";  // further RUNPV lines for this case, each ended by CR LF
+  int break_checking = -1;      // before the run: 1 on, 0 off, -1 as the case file alternates
 };
 
 struct DosRun {
@@ -49,6 +50,10 @@ struct DosRun {
   std::string output;
   bool ended = false;       // its record is complete: the run came back
   int break_requested = 1;  // break checking as RUNPV set it before the run
+  std::string changed_vectors;  // every vector that differs after the run, INT 22h included
+  int memory_before = -1, memory_after = -1;  // the largest free block, in paragraphs
+  std::vector<int> faults;  // breaks, critical errors, answers (ignore, retry, abort, fail),
+                            // broken conventions
 };
 
 std::string hex(const std::string& bytes) {
@@ -74,7 +79,10 @@ void write_file(const std::string& path, const std::string& bytes) {
 
 // Break checking before a run alternates down each case file, so that the end is seen
 // giving back either setting.
-int break_checking_before(size_t index) { return index % 2 == 0 ? 1 : 0; }
+int break_checking_before(const std::vector<DosCase>& cases, size_t index) {
+  if (cases[index].break_checking != -1) return cases[index].break_checking;
+  return index % 2 == 0 ? 1 : 0;
+}
 
 std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
   std::string text;
@@ -100,7 +108,7 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
       std::snprintf(line, sizeof line, "KEYS %X\r\n", c.key_ticks);
       text += line;
     }
-    std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(static_cast<size_t>(&c - cases.data())));
+    std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(cases, static_cast<size_t>(&c - cases.data())));
     text += line;
     text += c.directives;
     std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
@@ -134,7 +142,17 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
     } else if (word == "BREAK") {
       run->break_flags = rest;
     } else if (word == "VECTORS") {
-      run->vectors_same = rest == "SAME";
+      // DOS points INT 22h at the EXEC call's return, so it may differ: RUNPV leaves it out
+      // of SAME and lists every vector that differs after the word.
+      run->vectors_same = rest.rfind("SAME", 0) == 0;
+      run->changed_vectors = rest.substr(rest.find(' ') == std::string::npos ? rest.size() : rest.find(' ') + 1);
+    } else if (word == "MEMORY") {
+      run->memory_before = std::stoi(rest.substr(0, 4), nullptr, 16);
+      run->memory_after = std::stoi(rest.substr(5, 4), nullptr, 16);
+    } else if (word == "FAULTS") {
+      std::istringstream counts(rest);
+      std::string count;
+      while (counts >> count) run->faults.push_back(std::stoi(count, nullptr, 16));
     } else if (word == "CURSOR") {
       run->cursor = rest;
     } else if (word == "MIXER") {
@@ -206,7 +224,7 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
     }
     for (size_t i = 0; i < file.second.size(); ++i) {
       auto found = runs.find(file.second[i].name);
-      if (found != runs.end()) found->second.break_requested = break_checking_before(i);
+      if (found != runs.end()) found->second.break_requested = break_checking_before(file.second, i);
     }
   }
   std::string hung;
@@ -346,6 +364,77 @@ std::vector<DosCase> memory_ladder_cases() {
   return cases;
 }
 
+// How a run under the strict DOS ends, with break checking on or off before it.
+struct StrictEnding {
+  int termination;  // 0 as the program ended itself, 1 as on a break
+  int exit_status;
+  int breaks;  // breaks DOS acted on: "^C" written and INT 23h called
+};
+
+// A run under the harness's strict DOS, which acts on breaks and raises critical errors
+// where DOSBox's own DOS does neither. Each runs twice: break checking on, then off.
+struct StrictCase {
+  DosCase run;
+  std::string output;  // what reached handle 1
+  int mixer;
+  StrictEnding with_checking, without_checking;
+  int critical_errors = 0;  // each answered "ignore"
+};
+
+const std::string kUsageStart = kUsage.substr(0, 29);  // the 30th write meets the break
+const std::string kReportText = "Out of string space in module PIPVOL   at address ";
+const std::string kReportHead = "\r\n" + kReportText;
+
+const std::vector<StrictCase>& strict_table() {
+  const std::string no_room = "BLASTER=A220 " + std::string(3000, 'x');
+  auto device_break = [](int write) { return "DEVICE\r\n" + hex_line("BREAKAT 40", write); };
+  // A break during the run, where output goes to a character device: DOS ends the run as
+  // on any break, and the break checking it had switched off must be the caller's again.
+  const StrictEnding kCtrlC = {1, 0, 1};
+  // A break DOS meets at the exit call only while break checking is on again there.
+  const StrictEnding kCtrlCAtExit = {1, 0, 1}, kNoneAtExit = {0, 0, 0};
+  // After a run-time error report the run ends with status 1, whatever DOS met.
+  const StrictEnding kFailedBreakMet = {0, 1, 1}, kFailedNoBreak = {0, 1, 0};
+  const StrictEnding kNormal = {0, 0, 0};
+  static const std::vector<StrictCase> table = {
+      {{"BNOTE", {}, " 2", false, 0, 0, 0, 0, 0, device_break(5)}, "No B", kSentinel, kCtrlC, kCtrlC},
+      {{"BCONF", {kSb}, " 2", false, 0, 0, 0, 0, 0, device_break(10)}, "PC speake", 0x80, kCtrlC, kCtrlC},
+      {{"BUSAGE", {kSb}, "", false, 0, 0, 0, 0, 0, device_break(30)}, kUsageStart, kSentinel, kCtrlC, kCtrlC},
+      {{"BEXIT", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 4C", 1)}, confirmation('2'), 0x80,
+       kCtrlCAtExit, kNoneAtExit},
+      {{"BREPORT", {no_room}, " 1", false, 0, 0, 0x160, 0, 0, hex_line("BREAKAT 4C", 1)}, kReportHead, kSentinel,
+       kFailedBreakMet, kFailedNoBreak},
+      // At "Hit any key to return to system": a Ctrl-Break ends the wait as a key and
+      // leaves DOS's break flag set for the exit call; a Ctrl-C key is only a key there.
+      {{"BKEY", {no_room}, " 1", true, 2, 0, 0x160, 0, 8, "KEY 0\r\n"}, "", kSentinel, kFailedBreakMet,
+       kFailedNoBreak},
+      {{"BCKEY", {no_room}, " 1", true, 2, 0, 0x160, 0, 8, "KEY 2E03\r\n"}, "", kSentinel, kFailedNoBreak,
+       kFailedNoBreak},
+      // Every write to handle 1 meets a write fault: "ignore" skips it, and where the error
+      // allows no ignore, DOS 3.1 and later fail the write instead. Either way PIPVOL goes
+      // on, and no question is asked.
+      {{"CCONF", {kSb}, " 2", false, 0, 0, 0, 0, 0, "CRITICAL 38\r\n"}, "", 0x80, kNormal, kNormal, 29},
+      {{"CUSAGE", {kSb}, "", false, 0, 0, 0, 0, 0, "CRITICAL 38\r\n"}, "", kSentinel, kNormal, kNormal,
+       static_cast<int>(kUsage.size())},
+      {{"CFAIL", {kSb}, " 2", false, 0, 0, 0, 0, 0, "CRITICAL 18\r\n"}, "", 0x80, kNormal, kNormal, 29},
+  };
+  return table;
+}
+
+// Each strict case as two runs, named with 1 (break checking on before it) or 0 (off).
+std::vector<DosCase> strict_cases() {
+  std::vector<DosCase> cases;
+  for (const StrictCase& c : strict_table()) {
+    for (int checking : {1, 0}) {
+      DosCase run = c.run;
+      run.name += std::to_string(checking);
+      run.break_checking = checking;
+      cases.push_back(run);
+    }
+  }
+  return cases;
+}
+
 // The place of a run-time error report: the offset of SSSS:OOOO, or -1.
 int failure_offset(const std::string& output) {
   const std::string marker = " at address ";
@@ -373,8 +462,9 @@ class PipvolInDosbox : public testing::Test {
                     {"DOS210", {{"DOS210", {kSb}, " 2"}}},
                     {"SMALL", small_memory_and_mode_cases()},
                     {"LADDER", memory_ladder_cases()},
-                    {"DOS1LOW", {{"DOS1LOW", {kSb}, " 2", false, 0, 0, ladder_start()}}}},
-                   {"5 0", "2 0", "1 0", "2 10", "5 0", "5 0", "1 0"},
+                    {"DOS1LOW", {{"DOS1LOW", {kSb}, " 2", false, 0, 0, ladder_start()}}},
+                    {"STRICT", strict_cases()}},
+                   {"5 0", "2 0", "1 0", "2 10", "5 0", "5 0", "1 0", "5 0"},
                    0x220};
     runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
     Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
@@ -426,9 +516,12 @@ TEST_F(PipvolInDosbox, RedirectedRunsPrintAndWriteTheMixer) {
 TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
   for (const auto& [name, r] : *runs_) {
     SCOPED_TRACE(name);
-    // As it was before, on or off, again after.
+    // As it was before, on or off, again after; the vector table and free memory too.
     EXPECT_EQ(r.break_flags, r.break_requested == 1 ? "01 01" : "00 00");
-    EXPECT_TRUE(r.vectors_same);
+    EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+    EXPECT_EQ(r.memory_after, r.memory_before);
+    ASSERT_EQ(r.faults.size(), 7u);
+    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take";
   }
 }
 
@@ -663,6 +756,45 @@ TEST_F(PipvolInDosbox, DosOneEndsWithoutAStatus) {
     EXPECT_EQ(r.termination, 0);
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.mixer, kSentinel);
+  }
+}
+
+TEST_F(PipvolInDosbox, BreaksAndCriticalErrorsOnAStrictDos) {
+  for (const StrictCase& c : strict_table()) {
+    for (int checking : {1, 0}) {
+      const std::string name = c.run.name + std::to_string(checking);
+      SCOPED_TRACE(name);
+      const DosRun& r = run(name);
+      const StrictEnding& ending = checking == 1 ? c.with_checking : c.without_checking;
+      EXPECT_TRUE(r.started);
+      EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+      EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+      EXPECT_EQ(r.memory_after, r.memory_before);
+      EXPECT_EQ(r.termination, ending.termination);
+      EXPECT_EQ(r.exit_status, ending.exit_status);
+      EXPECT_EQ(r.mixer, c.mixer);
+      if (c.run.console) {
+        // The report and the prompt as on the plain DOS; then DOS's "^C" on the next row
+        // where it met the break at the exit call.
+        ASSERT_EQ(r.rows.size(), 25u);
+        EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+        EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
+        EXPECT_EQ(r.rows[6], (ending.breaks == 1 ? "^C" + std::string(78, 'g') : std::string(80, 'g')));
+        EXPECT_EQ(r.keys_left, 0);
+      } else if (c.output == kReportHead) {
+        ASSERT_EQ(r.output.size(), kReportHead.size() + 9 + 2) << r.output;
+        EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
+        EXPECT_EQ(r.output.substr(kReportHead.size() + 9), "\r\n");
+      } else {
+        EXPECT_EQ(r.output, c.output);
+      }
+      ASSERT_EQ(r.faults.size(), 7u);
+      EXPECT_EQ(r.faults[0], ending.breaks);
+      EXPECT_EQ(r.faults[1], c.critical_errors);
+      EXPECT_EQ(r.faults[2], c.critical_errors);  // every one answered "ignore"
+      EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
+      EXPECT_EQ(r.faults[6], 0);
+    }
   }
 }
 

@@ -21,11 +21,23 @@
 //   MODE mode              text mode (hex) set before the run, mode 3 again after
 //   LITROW row             graphics run: counts the lit pixels of the whole text row
 //                          (hex, from 0) after the run
+//   BREAKAT function n     a break typed at the run's n-th INT 21h call with AH =
+//                          function (hex); DOS acts on it where it looks for one
+//   DEVICE                 handle 1 is taken for a character device (a printer): DOS
+//                          looks for a break at each write to it
+//   CRITICAL allowed       every write to handle 1 meets a device write fault: INT 24h
+//                          with these allowed answers (hex, AH bits 3-5; 0 as before
+//                          DOS 3.1), and its answer acted on
+//   KEY code               the key KEYS types (hex, scan code << 8 | character; 0 for
+//                          Ctrl-Break, the BIOS way)
 //   RUN                    runs the case
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
+// Every run goes through the strict DOS of strict_dos.h, which acts on breaks and
+// critical errors where DOSBox's DOS does not.
 // dos test helper.
 #include "helpers/dos/helper_text.h"
+#include "tests/host/dos/strict_dos.h"
 
 // Reached only from the EXEC call's and the timer hook's assembly.
 [[gnu::used]] uint16_t exec_saved_sp;
@@ -46,9 +58,12 @@ constexpr uint16_t kEnterKey = 0x1C0D;
 constexpr uint16_t kEarlyKey = 0x2D78;  // x
 constexpr uint8_t kRows = 25;
 constexpr uint8_t kColumns = 80;
-const uint8_t kWatchedVectors[] = {0x00, 0x04, 0x1B, 0x23, 0x24};
+constexpr uint16_t kVectorWords = 2 * 256;
 
+// The case file, read a piece at a time: a case of long environment entries takes
+// several kilobytes, and a file of them more than this program could hold at once.
 char cases[16384];
+uint16_t cases_read, line_start;
 alignas(16) uint8_t environment[12288];
 uint8_t tail[130];
 uint8_t fcb[40];
@@ -71,6 +86,8 @@ struct Case {
   uint8_t text_mode;  // 0: none
   bool count_row;
   uint8_t lit_row;
+  StrictDosSettings strict;
+  uint16_t key;  // what KEYS types
 };
 Case current;
 
@@ -173,8 +190,11 @@ void copy_word(const char* from, char* to, uint16_t room) {
   to[n] = 0;
 }
 
-void record_vectors(FarPointer* into) {
-  for (uint8_t i = 0; i < sizeof kWatchedVectors; ++i) into[i] = dos_vector(kWatchedVectors[i]);
+// The whole interrupt vector table.
+uint16_t vectors_before[kVectorWords];
+uint16_t vectors_after[kVectorWords];
+void record_vectors(uint16_t* into) {
+  for (uint16_t i = 0; i < kVectorWords; ++i) into[i] = peek_far_word(0, static_cast<uint16_t>(i * 2));
 }
 
 void prepare_screen() {
@@ -188,6 +208,33 @@ void prepare_screen() {
 }
 
 const char* results_name;
+
+// The next line of the case file from `input`, without its line end; nullptr at the end.
+// Ends the program, status 5, on a line longer than the buffer.
+char* next_line(uint16_t input) {
+  for (;;) {
+    for (uint16_t i = line_start; i < cases_read; ++i) {
+      if (cases[i] != '\n') continue;
+      cases[i] = 0;
+      if (i > line_start && cases[i - 1] == '\r') cases[i - 1] = 0;
+      char* line = cases + line_start;
+      line_start = static_cast<uint16_t>(i + 1);
+      return line;
+    }
+    cases_read = static_cast<uint16_t>(cases_read - line_start);
+    __builtin_memmove(cases, cases + line_start, cases_read);
+    line_start = 0;
+    if (cases_read == sizeof cases - 1) dos_exit(5);
+    uint16_t more = dos_read(input, cases + cases_read, static_cast<uint16_t>(sizeof cases - 1 - cases_read));
+    if (more == 0) {
+      if (cases_read == 0) return nullptr;
+      cases[cases_read] = '\n';  // a last line without its line end
+      ++cases_read;
+      continue;
+    }
+    cases_read = static_cast<uint16_t>(cases_read + more);
+  }
+}
 
 // DOSBox hands a file's bytes to the host when the file is closed, and a run that never
 // comes back leaves DOSBox to be killed: close the results and go on under the same
@@ -222,8 +269,6 @@ void run_case(uint16_t results) {
 
   dos_set_break_checking(current.break_off ? 0 : 1);
   uint8_t break_before = dos_break_checking();
-  FarPointer vectors_before[sizeof kWatchedVectors];
-  record_vectors(vectors_before);
   if (current.screen) prepare_screen();
   if (current.graphics_mode != 0) {
     bios_set_video_mode(current.graphics_mode);
@@ -240,7 +285,7 @@ void run_case(uint16_t results) {
     while (bios_key_waiting()) bios_read_key();
     bios_store_key(kEarlyKey);
     previous_timer_tick = dos_vector(kTimerTickVector);
-    key_to_type = kEnterKey;
+    key_to_type = current.key;
     key_countdown = current.key_ticks;
     dos_set_vector(kTimerTickVector, FarPointer{near_offset(reinterpret_cast<const void*>(&key_timer_handler)), our_segment});
   }
@@ -263,7 +308,14 @@ void run_case(uint16_t results) {
     if (small != 0) dos_free(small);
   }
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
+  strict_settings = current.strict;
+  install_strict_dos();
+  record_vectors(vectors_before);
+  uint16_t memory_before = dos_largest_block();
   bool started = dos_exec("PIPVOL.COM", &parameters);
+  uint16_t memory_after = dos_largest_block();
+  record_vectors(vectors_after);
+  remove_strict_dos();
   if (filler != 0) dos_free(filler);
   if (current.text_mode != 0) bios_set_video_mode(3);
   uint16_t child = pattern != 0 ? find_child_psp(small, pattern) : 0;
@@ -276,6 +328,8 @@ void run_case(uint16_t results) {
     dos_close(file);
   }
   uint16_t status = dos_child_status();
+  // The strict DOS ended the run through DOSBox's own exit: the ending type is its.
+  if (strict_record.ending != 0) status = static_cast<uint16_t>(strict_record.ending << 8 | (status & 0xFF));
   uint8_t keys_left = 0;
   if (current.key_ticks != 0) {
     while (key_countdown != 0) {
@@ -284,8 +338,6 @@ void run_case(uint16_t results) {
     for (; bios_key_waiting(); ++keys_left) bios_read_key();
   }
   uint8_t break_after = dos_break_checking();
-  FarPointer vectors_after[sizeof kWatchedVectors];
-  record_vectors(vectors_after);
   uint16_t cursor = bios_cursor(0);
   uint16_t recorded = peek_far_word(0x0040, 0x0050);
 
@@ -302,12 +354,33 @@ void run_case(uint16_t results) {
   out.add(' ');
   out.add_hex(break_after, 2);
   out.add_line_end();
+  // DOS points INT 22h at the EXEC call's return for each run and puts that back at
+  // the end, so it is the one vector a run may change.
   bool same = true;
-  for (uint8_t i = 0; i < sizeof kWatchedVectors; ++i) {
-    same = same && vectors_before[i].offset == vectors_after[i].offset &&
-           vectors_before[i].segment == vectors_after[i].segment;
+  for (uint16_t i = 0; i < kVectorWords; ++i) {
+    if (i / 2 != 0x22 && vectors_before[i] != vectors_after[i]) same = false;
   }
   out.add(same ? "VECTORS SAME" : "VECTORS CHANGED");
+  for (uint16_t i = 0; i < kVectorWords; i += 2) {
+    if (vectors_before[i] != vectors_after[i] || vectors_before[i + 1] != vectors_after[i + 1]) {
+      out.add(' ');
+      out.add_hex(static_cast<uint16_t>(i / 2), 2);
+    }
+  }
+  out.add_line_end();
+  out.add("MEMORY ");
+  out.add_hex(memory_before, 4);
+  out.add(' ');
+  out.add_hex(memory_after, 4);
+  out.add_line_end();
+  out.add("FAULTS ");
+  const uint16_t counts[] = {strict_record.breaks, strict_record.critical_errors, strict_record.answers[0],
+                             strict_record.answers[1], strict_record.answers[2], strict_record.answers[3],
+                             strict_record.broken_conventions};
+  for (uint16_t count : counts) {
+    out.add_hex(count, 4);
+    out.add(' ');
+  }
   out.add_line_end();
   out.add("CURSOR ");
   out.add_hex(cursor, 4);
@@ -374,26 +447,18 @@ extern "C" [[noreturn]] void dos_main() {
   dos_resize(code_segment(), 0x1000);
   uint16_t input = dos_open(case_file);
   if (input == 0xFFFF) dos_exit(3);
-  uint16_t size = dos_read(input, cases, sizeof cases - 1);
-  dos_close(input);
-  cases[size] = 0;
   uint16_t results = dos_create(result_file);
   if (results == 0xFFFF) dos_exit(4);
   results_name = result_file;
 
-  char* line = cases;
-  while (*line != 0) {
-    char* end = line;
-    while (*end != 0 && *end != '\n') ++end;
-    char* next = *end == '\n' ? end + 1 : end;
-    if (end > line && end[-1] == '\r') --end;
-    *end = 0;
+  for (char* line; (line = next_line(input)) != nullptr;) {
     const char* argument = skip_blanks(line);
     while (*argument != 0 && *argument != ' ') ++argument;
     argument = skip_blanks(argument);
 
     if (starts(line, "CASE")) {
       current = Case{};
+      current.key = kEnterKey;
       copy_word(argument, current.name, sizeof current.name);
       tail[0] = 0;
       tail[1] = '\r';
@@ -446,6 +511,19 @@ extern "C" [[noreturn]] void dos_main() {
       uint16_t flag;
       next_number(argument, &flag);
       current.break_off = flag == 0;
+    } else if (starts(line, "BREAKAT")) {
+      uint16_t function;
+      next_number(next_number(argument, &function), &current.strict.break_at);
+      current.strict.break_function = static_cast<uint8_t>(function);
+    } else if (starts(line, "DEVICE")) {
+      current.strict.output_device = true;
+    } else if (starts(line, "CRITICAL")) {
+      uint16_t allowed;
+      next_number(argument, &allowed);
+      current.strict.critical = true;
+      current.strict.critical_allowed = static_cast<uint8_t>(allowed);
+    } else if (starts(line, "KEY")) {
+      next_number(argument, &current.key);
     } else if (starts(line, "INHERIT")) {
       uint16_t segment = peek_far_word(code_segment(), 0x2C);
       for (uint16_t at = 0; peek_far(segment, at) != 0;) {
@@ -456,8 +534,8 @@ extern "C" [[noreturn]] void dos_main() {
         } while (byte != 0);
       }
     }
-    line = next;
   }
+  dos_close(input);
   dos_close(results);
   dos_exit(0);
 }
