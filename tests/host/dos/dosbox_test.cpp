@@ -88,6 +88,8 @@ std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
   std::string text;
   char line[64];
   for (const DosCase& c : cases) {
+    // Two cases whose names agree in their first eight characters would share an output file.
+    if (c.name.size() > 8) ADD_FAILURE() << c.name << ": DOS keeps eight characters of a file name";
     text += "CASE " + c.name + "\r\n";
     for (const std::string& entry : c.environment) text += "ENV " + hex(entry) + "\r\n";
     text += "TAIL " + hex(c.tail) + "\r\n";
@@ -379,11 +381,15 @@ struct StrictCase {
   int mixer;
   StrictEnding with_checking, without_checking;
   int critical_errors = 0;  // each answered "ignore"
+  // Where the run goes further without break checking than with it.
+  const char* output_without_checking = nullptr;
+  int mixer_without_checking = -1;
 };
 
 const std::string kUsageStart = kUsage.substr(0, 29);  // the 30th write meets the break
 const std::string kReportText = "Out of string space in module PIPVOL   at address ";
 const std::string kReportHead = "\r\n" + kReportText;
+const std::string kConfirmation2 = confirmation('2');
 
 const std::vector<StrictCase>& strict_table() {
   const std::string no_room = "BLASTER=A220 " + std::string(3000, 'x');
@@ -401,6 +407,16 @@ const std::vector<StrictCase>& strict_table() {
       {{"BCONF", {kSb}, " 2", false, 0, 0, 0, 0, 0, device_break(10)}, "PC speake", 0x80, kCtrlC, kCtrlC},
       {{"BUSAGE", {kSb}, "", false, 0, 0, 0, 0, 0, device_break(30)}, kUsageStart, kSentinel, kCtrlC, kCtrlC},
       {{"BEXIT", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 4C", 1)}, confirmation('2'), 0x80,
+       kCtrlCAtExit, kNoneAtExit},
+      // At the three break-checking calls: reading the caller's state (before PIPVOL's
+      // own handler is in, so the caller's ends the run), switching it off (PIPVOL's
+      // handler gives it back), and restoring it (the break waits for the exit call).
+      // Without break checking DOS never meets the break there.
+      {{"BGET", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 1)}, "", kSentinel, kCtrlC, kNormal, 0,
+       kConfirmation2.c_str(), 0x80},
+      {{"BSET", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 2)}, "", kSentinel, kCtrlC, kNormal, 0,
+       kConfirmation2.c_str(), 0x80},
+      {{"BREST", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 3)}, confirmation('2'), 0x80,
        kCtrlCAtExit, kNoneAtExit},
       {{"BREPORT", {no_room}, " 1", false, 0, 0, 0x160, 0, 0, hex_line("BREAKAT 4C", 1)}, kReportHead, kSentinel,
        kFailedBreakMet, kFailedNoBreak},
@@ -772,7 +788,8 @@ TEST_F(PipvolInDosbox, BreaksAndCriticalErrorsOnAStrictDos) {
       EXPECT_EQ(r.memory_after, r.memory_before);
       EXPECT_EQ(r.termination, ending.termination);
       EXPECT_EQ(r.exit_status, ending.exit_status);
-      EXPECT_EQ(r.mixer, c.mixer);
+      const bool further = checking == 0 && c.output_without_checking != nullptr;
+      EXPECT_EQ(r.mixer, further ? c.mixer_without_checking : c.mixer);
       if (c.run.console) {
         // The report and the prompt as on the plain DOS; then DOS's "^C" on the next row
         // where it met the break at the exit call.
@@ -786,7 +803,7 @@ TEST_F(PipvolInDosbox, BreaksAndCriticalErrorsOnAStrictDos) {
         EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
         EXPECT_EQ(r.output.substr(kReportHead.size() + 9), "\r\n");
       } else {
-        EXPECT_EQ(r.output, c.output);
+        EXPECT_EQ(r.output, further ? c.output_without_checking : c.output);
       }
       ASSERT_EQ(r.faults.size(), 7u);
       EXPECT_EQ(r.faults[0], ending.breaks);
