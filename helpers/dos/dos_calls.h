@@ -178,6 +178,12 @@ inline void bios_set_video_mode(uint8_t mode) {
   asm volatile("mov %%bp, %%di; int $0x10; mov %%di, %%bp" : "+a"(ax) : : "di", "cc", "memory");
 }
 
+/// Makes `page` the active display page.
+inline void bios_select_page(uint8_t page) {
+  uint16_t ax = static_cast<uint16_t>(0x0500 | page);
+  asm volatile("int $0x10" : "+a"(ax) : : "cc");
+}
+
 /// The colour of the pixel at (x, y) of page 0 in a graphics mode.
 inline uint8_t bios_read_pixel(uint16_t x, uint16_t y) {
   uint16_t ax = 0x0D00;

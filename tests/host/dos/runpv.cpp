@@ -22,6 +22,10 @@
 //   LITROW row             graphics run: counts the lit pixels of the whole text row
 //                          (hex, from 0) after the run
 //   RUN                    runs the case
+//   TEXTPAGE mode page     with SCREEN before it: the known screen in this text mode
+//                          (hex) on this display page, made active, its cursor at SCREEN's
+//                          place; reports page 0 and that page (PAGE, PROW, PATTR lines),
+//                          as a SCREEN run reports page 0
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
 // dos test helper.
@@ -71,6 +75,8 @@ struct Case {
   uint8_t text_mode;  // 0: none
   bool count_row;
   uint8_t lit_row;
+  bool text_page;  // TEXTPAGE: the SCREEN run in another text mode or page
+  uint8_t page_mode, page;
 };
 Case current;
 
@@ -177,15 +183,109 @@ void record_vectors(FarPointer* into) {
   for (uint8_t i = 0; i < sizeof kWatchedVectors; ++i) into[i] = dos_vector(kWatchedVectors[i]);
 }
 
-void prepare_screen() {
-  bios_set_video_mode(3);
+// A known screen's text and attributes are told apart from the cells a run scrolls in
+// (blank, plain attribute 07h) and from the other page's.
+constexpr uint8_t kFillerAttribute = 0x70;
+constexpr uint8_t kOtherPageAttribute = 0x1F;
+
+// Every row of a page in one letter, 'a' or 'A' on the first row and counting up.
+void fill_text_page(uint16_t segment, uint16_t offset, char first_letter, uint8_t attribute) {
   for (uint8_t row = 0; row < kRows; ++row) {
     for (uint8_t column = 0; column < kColumns; ++column) {
-      poke_far(kVideoText, static_cast<uint16_t>((row * kColumns + column) * 2), static_cast<uint8_t>('a' + row));
+      uint16_t cell = static_cast<uint16_t>(offset + (row * kColumns + column) * 2);
+      poke_far(segment, cell, static_cast<uint8_t>(first_letter + row));
+      poke_far(segment, static_cast<uint16_t>(cell + 1), attribute);
     }
   }
+}
+
+void prepare_screen() {
+  bios_set_video_mode(3);
+  fill_text_page(kVideoText, 0, 'a', kFillerAttribute);
   bios_set_cursor(0, current.row, current.column);
 }
+
+constexpr uint16_t kMonochromeText = 0xB000;
+constexpr uint8_t kMonochromeMode = 7;
+constexpr uint16_t kPageBytes = 0x004C;     // BIOS data area: the size of one display page
+constexpr uint16_t kCursorRecords = 0x0050;  // BIOS data area: a word per page
+
+// Where `page` of the current text mode starts in memory, from the mode and the page
+// size alone.
+FarPointer text_page_memory(uint8_t page) {
+  uint16_t segment = current.text_page && current.page_mode == kMonochromeMode ? kMonochromeText : kVideoText;
+  return FarPointer{static_cast<uint16_t>(page * peek_far_word(0x0040, kPageBytes)), segment};
+}
+
+void prepare_text_page() {
+  bios_set_video_mode(current.page_mode);
+  FarPointer zero = text_page_memory(0);
+  fill_text_page(zero.segment, zero.offset, 'a', kFillerAttribute);
+  if (current.page != 0) {
+    FarPointer shown = text_page_memory(current.page);
+    fill_text_page(shown.segment, shown.offset, 'A', kOtherPageAttribute);
+  }
+  bios_select_page(current.page);
+  bios_set_cursor(current.page, current.row, current.column);
+}
+
+// The pages a console run in text mode left, taken before anything else draws: page 0,
+// and the active page when it is another.
+struct PageCapture {
+  uint8_t page;
+  uint16_t cursor, recorded;
+  uint8_t cells[kRows * kColumns * 2];
+};
+PageCapture captured[2];
+uint8_t captured_count;
+
+void capture_page(uint8_t page) {
+  PageCapture& capture = captured[captured_count++];
+  capture.page = page;
+  capture.cursor = bios_cursor(static_cast<uint16_t>(page << 8));
+  capture.recorded = peek_far_word(0x0040, static_cast<uint16_t>(kCursorRecords + page * 2));
+  FarPointer memory = text_page_memory(page);
+  for (uint16_t i = 0; i < sizeof capture.cells; ++i) {
+    capture.cells[i] = peek_far(memory.segment, static_cast<uint16_t>(memory.offset + i));
+  }
+}
+
+void capture_pages() {
+  captured_count = 0;
+  if (!current.screen && !current.text_page) return;
+  capture_page(0);
+  if (current.page != 0) capture_page(current.page);
+}
+
+// PAGE page cursor record, then PROW row text and PATTR row attributes (hex) per row.
+void add_page_records(uint16_t results) {
+  for (uint8_t n = 0; n < captured_count; ++n) {
+    const PageCapture& capture = captured[n];
+    out.add("PAGE ");
+    out.add_hex(capture.page, 2);
+    out.add(' ');
+    out.add_hex(capture.cursor, 4);
+    out.add(' ');
+    out.add_hex(capture.recorded, 4);
+    out.add_line_end();
+    for (uint8_t row = 0; row < kRows; ++row) {
+      const uint8_t* cells = capture.cells + row * kColumns * 2;
+      out.add("PROW ");
+      out.add_hex(row, 2);
+      out.add(' ');
+      for (uint8_t column = 0; column < kColumns; ++column) out.add(static_cast<char>(cells[column * 2]));
+      out.add_line_end();
+      out.add("PATTR ");
+      out.add_hex(row, 2);
+      out.add(' ');
+      for (uint8_t column = 0; column < kColumns; ++column) out.add_hex(cells[column * 2 + 1], 2);
+      out.add_line_end();
+      out.flush(results);
+    }
+  }
+}
+
+uint8_t home_mode;  // the display mode DOSBox's machine starts in
 
 const char* results_name;
 
@@ -229,6 +329,7 @@ void run_case(uint16_t results) {
     bios_set_video_mode(current.graphics_mode);
     bios_set_cursor(0, current.row, current.column);
   }
+  if (current.text_page) prepare_text_page();
 
   uint16_t file = 0xFFFF, saved_output = 0xFFFF;
   if (current.output[0] != 0) {
@@ -286,6 +387,7 @@ void run_case(uint16_t results) {
   uint8_t break_after = dos_break_checking();
   FarPointer vectors_after[sizeof kWatchedVectors];
   record_vectors(vectors_after);
+  capture_pages();
   uint16_t cursor = bios_cursor(0);
   uint16_t recorded = peek_far_word(0x0040, 0x0050);
 
@@ -360,6 +462,11 @@ void run_case(uint16_t results) {
     out.add_line_end();
     bios_set_video_mode(3);
   }
+  add_page_records(results);
+  if (current.text_page) {
+    bios_select_page(0);
+    bios_set_video_mode(home_mode);
+  }
   out.add("END");
   out.add_line_end();
   out.flush(results);
@@ -380,6 +487,7 @@ extern "C" [[noreturn]] void dos_main() {
   uint16_t results = dos_create(result_file);
   if (results == 0xFFFF) dos_exit(4);
   results_name = result_file;
+  home_mode = static_cast<uint8_t>(bios_video_state().mode_and_columns);
 
   char* line = cases;
   while (*line != 0) {
@@ -455,6 +563,13 @@ extern "C" [[noreturn]] void dos_main() {
           if (current.environment_size + 2u < sizeof environment) environment[current.environment_size++] = byte;
         } while (byte != 0);
       }
+    } else if (starts(line, "TEXTPAGE")) {
+      uint16_t mode, page;
+      next_number(next_number(argument, &mode), &page);
+      current.screen = false;
+      current.text_page = true;
+      current.page_mode = static_cast<uint8_t>(mode);
+      current.page = static_cast<uint8_t>(page);
     }
     line = next;
   }
