@@ -57,6 +57,7 @@ struct DosRun {
   bool ended = false;       // its record is complete: the run came back
   int break_requested = 1;  // break checking as RUNPV set it before the run
   std::map<int, TextPage> pages;  // text-mode console runs: page 0 and the active page
+  int block = -1;                 // BLOCK runs: the paragraphs of the program's block
 };
 
 std::string hex(const std::string& bytes) {
@@ -165,6 +166,8 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       page->rows.push_back(rest.substr(3));
     } else if (word == "PATTR" && page != nullptr) {
       page->attributes.push_back(rest.substr(3));
+    } else if (word == "BLOCK") {
+      run->block = std::stoi(rest, nullptr, 16);
     } else if (word == "END") {
       run->ended = true;
     }
@@ -463,10 +466,80 @@ std::vector<Session> other_adapter_sessions() {
   return {cga, mda};
 }
 
-// The case files added to the session at 0x220 beside MAIN: scrolling consoles and
-// display pages.
+// ---- The start-up's edges ----
+
+// A symbol's value in PIPVOL.COM's linked image, or -1.
+int image_symbol(const std::string& name) {
+  std::string command = std::string(PIPVOL_NM) + " " + PIPVOL_COM_ELF;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[256];
+  int value = -1;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    unsigned address;
+    char type, symbol[200];
+    if (std::sscanf(line, "%x %c %199s", &address, &type, symbol) == 3 && name == symbol) {
+      value = static_cast<int>(address);
+    }
+  }
+  pclose(pipe);
+  return value;
+}
+
+// The least block that passes the start-up's memory check: below 64 KiB the stack's top
+// is the block's end, and the zero-initialised data and the least stack must fit below
+// it. 0 when the image's symbols cannot be read.
+int least_running_block() {
+  int data_end = image_symbol("__bss_end"), reserve = image_symbol("STACK_RESERVE");
+  if (data_end < 0 || reserve < 0) return 0;
+  return (data_end + reserve + 15) / 16;
+}
+
+// A redirected run and all it must leave.
+struct RunExpectation {
+  DosCase run;
+  std::string output;
+  int exit_status;
+  int mixer;
+  int block;  // the program's block in paragraphs, -1: not pinned
+};
+
+DosCase in_block(const char* name, std::vector<std::string> environment, std::string tail, int paragraphs) {
+  DosCase c{name, std::move(environment), std::move(tail)};
+  c.directives = hex_line("BLOCK", paragraphs);
+  return c;
+}
+
+// Blocks at the edges of the memory check: the least that runs and one paragraph less,
+// and either side of 64 KiB, where the stack's top stops being the block's end.
+const std::vector<RunExpectation>& exact_block_table() {
+  static const std::vector<RunExpectation> table = [] {
+    int least = least_running_block();
+    // The usage text with no BLASTER takes no string space, which the least block may
+    // lack.
+    return std::vector<RunExpectation>{
+        {in_block("LEAST", {}, "", least), kNoVariable + kUsage, 0, kSentinel, least},
+        {in_block("BELOW", {}, "", least - 1), "Not enough memory\r\n", 1, kSentinel, least - 1},
+        {in_block("B0FFF", {kSb}, " 2", 0x0FFF), confirmation('2'), 0, 0x80, 0x0FFF},
+        {in_block("B1000", {kSb}, " 2", 0x1000), confirmation('2'), 0, 0x80, 0x1000},
+        {in_block("B1001", {kSb}, " 2", 0x1001), confirmation('2'), 0, 0x80, 0x1001},
+    };
+  }();
+  return table;
+}
+
+std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
+  std::vector<DosCase> cases;
+  for (const RunExpectation& e : table) cases.push_back(e.run);
+  return cases;
+}
+
+// The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
+// pages and exact blocks.
 std::vector<std::pair<std::string, std::vector<DosCase>>> further_case_files() {
-  return {{"SCROLLS", scrolling_console_cases()}, {"PAGES", display_page_cases()}};
+  return {{"SCROLLS", scrolling_console_cases()},
+          {"PAGES", display_page_cases()},
+          {"BLOCKS", cases_of(exact_block_table())}};
 }
 
 class PipvolInDosbox : public testing::Test {
@@ -948,6 +1021,29 @@ TEST_F(PipvolInDosbox, AdaptersWithoutFontInformationHaveTwentyFiveRows) {
     const DosRun& r = run(row.name);
     expect_line_from_the_bottom_row(page_of(r, row.page), row.first_letter, row.filler, confirmation('2'));
     EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+// A redirected run against its expectation, the block it ran in included.
+void expect_run(const DosRun& r, const RunExpectation& e) {
+  EXPECT_TRUE(r.started);
+  EXPECT_EQ(r.output, e.output);
+  EXPECT_EQ(r.exit_status, e.exit_status);
+  EXPECT_EQ(r.termination, 0);
+  EXPECT_EQ(r.mixer, e.mixer);
+  if (e.block >= 0) {
+    EXPECT_EQ(r.block, e.block);
+  }
+}
+
+TEST_F(PipvolInDosbox, MemoryCheckEdgesAtExactBlockSizes) {
+  // Derived from the image's own symbols; a little more than the image and its segment
+  // prefix.
+  int least = least_running_block();
+  ASSERT_GT(least, (0x100 + image_size()) / 16);
+  for (const RunExpectation& e : exact_block_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
   }
 }
 

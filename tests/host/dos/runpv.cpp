@@ -26,6 +26,9 @@
 //                          (hex) on this display page, made active, its cursor at SCREEN's
 //                          place; reports page 0 and that page (PAGE, PROW, PATTR lines),
 //                          as a SCREEN run reports page 0
+//   BLOCK paragraphs       run in a free block of exactly this size (hex), the copy of the
+//                          environment in a block of its own below it; reports the block
+//                          the program's segment prefix says it got (BLOCK line)
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
 // dos test helper.
@@ -77,6 +80,7 @@ struct Case {
   uint8_t lit_row;
   bool text_page;  // TEXTPAGE: the SCREEN run in another text mode or page
   uint8_t page_mode, page;
+  uint16_t block;  // paragraphs, 0: none
 };
 Case current;
 
@@ -285,6 +289,50 @@ void add_page_records(uint16_t results) {
   }
 }
 
+// BLOCK: the program's block has exactly the size asked for when it is the largest free
+// one and the copy of the environment goes first into a hole below it (DOS takes the
+// first block that fits for that copy, then the largest for a .COM program). A
+// one-paragraph block between the two keeps DOS from joining them; all other memory is
+// taken.
+constexpr uint8_t kMostTaken = 8;  // the other free blocks, taken for the run
+struct ExactBlock {
+  uint16_t program;
+  uint16_t separator;
+  uint16_t taken[kMostTaken];
+  uint8_t taken_count;
+};
+ExactBlock exact;
+
+void set_up_exact_block() {
+  exact = ExactBlock{};
+  uint16_t hole = dos_allocate(child_environment_paragraphs());
+  exact.separator = dos_allocate(1);
+  exact.program = dos_allocate(current.block);
+  for (uint16_t largest; exact.taken_count < kMostTaken && (largest = dos_largest_block()) != 0;) {
+    exact.taken[exact.taken_count++] = dos_allocate(largest);
+  }
+  if (exact.program != 0) {
+    // No segment prefix from an earlier run may be taken for this one's: its INT 20h
+    // goes.
+    poke_far(exact.program, 0, 0);
+    dos_free(exact.program);
+  }
+  if (hole != 0) dos_free(hole);
+}
+
+// The paragraphs from the program's segment prefix to the memory top it holds at offset
+// 2, or 0 when the block holds no segment prefix of a child of this program.
+uint16_t exact_block_got() {
+  uint16_t psp = exact.program;
+  if (psp == 0 || peek_far_word(psp, 0) != 0x20CD || peek_far_word(psp, 0x16) != code_segment()) return 0;
+  return static_cast<uint16_t>(peek_far_word(psp, 2) - psp);
+}
+
+void release_exact_block() {
+  for (uint8_t i = 0; i < exact.taken_count; ++i) dos_free(exact.taken[i]);
+  if (exact.separator != 0) dos_free(exact.separator);
+}
+
 uint8_t home_mode;  // the display mode DOSBox's machine starts in
 
 const char* results_name;
@@ -363,9 +411,12 @@ void run_case(uint16_t results) {
     if (rest != 0) pattern_filler = dos_allocate(rest);
     if (small != 0) dos_free(small);
   }
+  if (current.block != 0) set_up_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
   bool started = dos_exec("PIPVOL.COM", &parameters);
   if (filler != 0) dos_free(filler);
+  uint16_t block_got = current.block != 0 ? exact_block_got() : 0;
+  if (current.block != 0) release_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(3);
   uint16_t child = pattern != 0 ? find_child_psp(small, pattern) : 0;
   uint16_t changed = child != 0 ? pattern_changes(pattern, child) : 0xFFFF;
@@ -466,6 +517,11 @@ void run_case(uint16_t results) {
   if (current.text_page) {
     bios_select_page(0);
     bios_set_video_mode(home_mode);
+  }
+  if (current.block != 0) {
+    out.add("BLOCK ");
+    out.add_hex(block_got, 4);
+    out.add_line_end();
   }
   out.add("END");
   out.add_line_end();
@@ -570,6 +626,8 @@ extern "C" [[noreturn]] void dos_main() {
       current.text_page = true;
       current.page_mode = static_cast<uint8_t>(mode);
       current.page = static_cast<uint8_t>(page);
+    } else if (starts(line, "BLOCK")) {
+      next_number(argument, &current.block);
     }
     line = next;
   }
