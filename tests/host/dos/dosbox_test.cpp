@@ -421,6 +421,7 @@ std::string text_page_line(int mode, int page) {
   return line;
 }
 
+const std::string kJunkUpperHalves = hex_line("UPPER", 0xABCD);
 const std::string kReportHead = "\r\nOut of string space in module PIPVOL   at address ";
 
 // Console runs whose output scrolls the text window, and graphics runs whose line is
@@ -499,14 +500,16 @@ int least_running_block() {
 struct RunExpectation {
   DosCase run;
   std::string output;
+  bool whole_output;  // false: the head of a run-time error report, its place after it
   int exit_status;
   int mixer;
   int block;  // the program's block in paragraphs, -1: not pinned
 };
 
-DosCase in_block(const char* name, std::vector<std::string> environment, std::string tail, int paragraphs) {
+DosCase in_block(const char* name, std::vector<std::string> environment, std::string tail, int paragraphs,
+                 const std::string& more = "") {
   DosCase c{name, std::move(environment), std::move(tail)};
-  c.directives = hex_line("BLOCK", paragraphs);
+  c.directives = hex_line("BLOCK", paragraphs) + more;
   return c;
 }
 
@@ -518,11 +521,32 @@ const std::vector<RunExpectation>& exact_block_table() {
     // The usage text with no BLASTER takes no string space, which the least block may
     // lack.
     return std::vector<RunExpectation>{
-        {in_block("LEAST", {}, "", least), kNoVariable + kUsage, 0, kSentinel, least},
-        {in_block("BELOW", {}, "", least - 1), "Not enough memory\r\n", 1, kSentinel, least - 1},
-        {in_block("B0FFF", {kSb}, " 2", 0x0FFF), confirmation('2'), 0, 0x80, 0x0FFF},
-        {in_block("B1000", {kSb}, " 2", 0x1000), confirmation('2'), 0, 0x80, 0x1000},
-        {in_block("B1001", {kSb}, " 2", 0x1001), confirmation('2'), 0, 0x80, 0x1001},
+        {in_block("LEAST", {}, "", least), kNoVariable + kUsage, true, 0, kSentinel, least},
+        {in_block("BELOW", {}, "", least - 1), "Not enough memory\r\n", true, 1, kSentinel, least - 1},
+        {in_block("B0FFF", {kSb}, " 2", 0x0FFF), confirmation('2'), true, 0, 0x80, 0x0FFF},
+        {in_block("B1000", {kSb}, " 2", 0x1000), confirmation('2'), true, 0, 0x80, 0x1000},
+        {in_block("B1001", {kSb}, " 2", 0x1001), confirmation('2'), true, 0, 0x80, 0x1001},
+    };
+  }();
+  return table;
+}
+
+// Junk in the upper halves of the registers at EXEC, on each way through the program:
+// the level and the usage text, the run-time error, a block below 64 KiB and the
+// refusal.
+const std::vector<RunExpectation>& junk_register_table() {
+  static const std::vector<RunExpectation> table = [] {
+    DosCase level{"JUNKLVL", {kSb}, " 2"}, usage{"JUNKUSE", {kSb}, ""};
+    DosCase error{"JUNKOSS", {kLongBlaster}, " 1", false, 0, 0, 0x160};
+    for (DosCase* c : {&level, &usage, &error}) c->directives = kJunkUpperHalves;
+    int least = least_running_block();
+    return std::vector<RunExpectation>{
+        {level, confirmation('2'), true, 0, 0x80, -1},
+        {usage, kUsage, true, 0, kSentinel, -1},
+        {error, kReportHead, false, 1, kSentinel, -1},
+        {in_block("JUNKSML", {kSb}, " 2", 0x200, kJunkUpperHalves), confirmation('2'), true, 0, 0x80, 0x200},
+        {in_block("JUNKNEM", {kSb}, " 2", least - 1, kJunkUpperHalves), "Not enough memory\r\n", true, 1,
+         kSentinel, least - 1},
     };
   }();
   return table;
@@ -535,11 +559,16 @@ std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
 }
 
 // The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
-// pages and exact blocks.
+// pages, exact blocks and junk in the registers at entry.
 std::vector<std::pair<std::string, std::vector<DosCase>>> further_case_files() {
+  std::vector<DosCase> junk = cases_of(junk_register_table());
+  DosCase console{"JUNKSCR", {kSb}, " 3", true, 5, 10};
+  console.directives = kJunkUpperHalves;
+  junk.push_back(console);
   return {{"SCROLLS", scrolling_console_cases()},
           {"PAGES", display_page_cases()},
-          {"BLOCKS", cases_of(exact_block_table())}};
+          {"BLOCKS", cases_of(exact_block_table())},
+          {"UPPER", junk}};
 }
 
 class PipvolInDosbox : public testing::Test {
@@ -1027,7 +1056,12 @@ TEST_F(PipvolInDosbox, AdaptersWithoutFontInformationHaveTwentyFiveRows) {
 // A redirected run against its expectation, the block it ran in included.
 void expect_run(const DosRun& r, const RunExpectation& e) {
   EXPECT_TRUE(r.started);
-  EXPECT_EQ(r.output, e.output);
+  if (e.whole_output) {
+    EXPECT_EQ(r.output, e.output);
+  } else {
+    EXPECT_EQ(r.output.substr(0, e.output.size()), e.output) << r.output;
+    EXPECT_EQ(r.output.size(), e.output.size() + 9 + 2) << r.output;  // SSSS:OOOO, CR LF
+  }
   EXPECT_EQ(r.exit_status, e.exit_status);
   EXPECT_EQ(r.termination, 0);
   EXPECT_EQ(r.mixer, e.mixer);
@@ -1045,6 +1079,19 @@ TEST_F(PipvolInDosbox, MemoryCheckEdgesAtExactBlockSizes) {
     SCOPED_TRACE(e.run.name);
     expect_run(run(e.run.name), e);
   }
+}
+
+TEST_F(PipvolInDosbox, JunkInTheUpperRegisterHalvesAtEntryIsHarmless) {
+  for (const RunExpectation& e : junk_register_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
+  }
+  const DosRun& console = run("JUNKSCR");
+  const TextPage& page = page_of(console, 0);
+  ASSERT_EQ(page.rows.size(), kTextRows);
+  EXPECT_EQ(page.rows[5], known_row_with('f', 10, "PC speaker volume set to 3 "));
+  EXPECT_EQ(page.cursor, "0600 0600");
+  EXPECT_EQ(console.mixer, 0xC0);
 }
 
 }  // namespace

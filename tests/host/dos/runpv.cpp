@@ -29,6 +29,8 @@
 //   BLOCK paragraphs       run in a free block of exactly this size (hex), the copy of the
 //                          environment in a block of its own below it; reports the block
 //                          the program's segment prefix says it got (BLOCK line)
+//   UPPER word             the upper halves of the 32-bit general registers, ESP's too,
+//                          hold this word (hex, not 0) at EXEC
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
 // dos test helper.
@@ -38,6 +40,7 @@
 [[gnu::used]] uint16_t exec_saved_sp;
 [[gnu::used]] uint16_t exec_saved_ss;
 [[gnu::used]] uint8_t exec_failed;
+[[gnu::used]] uint16_t exec_upper_halves;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
 [[gnu::used]] uint16_t key_to_type;
@@ -81,6 +84,7 @@ struct Case {
   bool text_page;  // TEXTPAGE: the SCREEN run in another text mode or page
   uint8_t page_mode, page;
   uint16_t block;  // paragraphs, 0: none
+  uint16_t upper_halves;  // 0: as this program leaves them
 };
 Case current;
 
@@ -413,6 +417,7 @@ void run_case(uint16_t results) {
   }
   if (current.block != 0) set_up_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
+  exec_upper_halves = current.upper_halves;
   bool started = dos_exec("PIPVOL.COM", &parameters);
   if (filler != 0) dos_free(filler);
   uint16_t block_got = current.block != 0 ? exact_block_got() : 0;
@@ -628,6 +633,8 @@ extern "C" [[noreturn]] void dos_main() {
       current.page = static_cast<uint8_t>(page);
     } else if (starts(line, "BLOCK")) {
       next_number(argument, &current.block);
+    } else if (starts(line, "UPPER")) {
+      next_number(argument, &current.upper_halves);
     }
     line = next;
   }
