@@ -133,6 +133,9 @@ struct ExecParameters {
 extern "C" uint16_t exec_saved_sp;
 extern "C" uint16_t exec_saved_ss;
 extern "C" uint8_t exec_failed;
+/// Not 0: the upper half of every 32-bit general register at EXEC (ESP's too), as a
+/// caller that uses them might leave them; DOS promises the program only the lower halves.
+extern "C" uint16_t exec_upper_halves;
 
 /// Runs `program` with `parameters`; false when DOS could not start it. EXEC in DOS 2
 /// keeps no register but CS:IP, so the stack and segments are put back by hand.
@@ -143,10 +146,23 @@ inline bool dos_exec(const char* program, const ExecParameters* parameters) {
       "pushal\n\t"
       "mov %%sp, %%cs:exec_saved_sp\n\t"
       "mov %%ss, %%cs:exec_saved_ss\n\t"
+      "cmpw $0, %%cs:exec_upper_halves\n\t"
+      "je 1f\n\t"
+      // With ESP rotated, SP is not the stack: no interrupt may push meanwhile.
+      "cli\n\t"
+      ".irp reg, ax, bx, cx, dx, si, di, bp, sp\n\t"
+      "ror $16, %%e\\reg\n\t"
+      "mov %%cs:exec_upper_halves, %%\\reg\n\t"
+      "ror $16, %%e\\reg\n\t"
+      ".endr\n\t"
+      "sti\n"
+      "1:\n\t"
       "int $0x21\n\t"
       "cli\n\t"
       "mov %%cs:exec_saved_ss, %%ss\n\t"
       "mov %%cs:exec_saved_sp, %%sp\n\t"
+      // -m16 code addresses the stack through all of ESP.
+      "movzwl %%sp, %%esp\n\t"
       "sti\n\t"
       "setc %%cs:exec_failed\n\t"
       "mov %%cs, %%si\n\t"
@@ -176,6 +192,12 @@ inline uint8_t inb(uint16_t port) {
 inline void bios_set_video_mode(uint8_t mode) {
   uint16_t ax = mode;
   asm volatile("mov %%bp, %%di; int $0x10; mov %%di, %%bp" : "+a"(ax) : : "di", "cc", "memory");
+}
+
+/// Makes `page` the active display page.
+inline void bios_select_page(uint8_t page) {
+  uint16_t ax = static_cast<uint16_t>(0x0500 | page);
+  asm volatile("int $0x10" : "+a"(ax) : : "cc");
 }
 
 /// The colour of the pixel at (x, y) of page 0 in a graphics mode.

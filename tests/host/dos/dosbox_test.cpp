@@ -1,7 +1,7 @@
-// PIPVOL.COM inside DOSBox with an emulated SB16. One DOSBox start per mixer base runs
-// every case through the RUNPV harness; the tests then read what each run left behind:
-// its output file, exit status, break flag, vectors, cursor, screen and the mixer's
-// speaker volume register.
+// PIPVOL.COM inside DOSBox with an emulated SB16. One DOSBox start per mixer base and
+// display adapter runs every case through the RUNPV harness; the tests then read what
+// each run left behind: its output file, exit status, break flag, vectors, cursor,
+// screen and the mixer's speaker volume register.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -34,6 +34,13 @@ struct DosCase {
   int break_checking = -1;      // before the run: 1 on, 0 off, -1 as the case file alternates
 };
 
+// One display page of a text-mode console run, as RUNPV reports it after the run.
+struct TextPage {
+  std::string cursor;  // "RRCC RRCC": the BIOS call's answer and the BIOS data area's record
+  std::vector<std::string> rows;
+  std::vector<std::string> attributes;  // two hex digits a cell
+};
+
 struct DosRun {
   bool started = false;
   int exit_status = -1;
@@ -54,6 +61,8 @@ struct DosRun {
   int memory_before = -1, memory_after = -1;  // the largest free block, in paragraphs
   std::vector<int> faults;  // breaks, critical errors, answers (ignore, retry, abort, fail),
                             // broken conventions
+  std::map<int, TextPage> pages;  // text-mode console runs: page 0 and the active page
+  int block = -1;                 // BLOCK runs: the paragraphs of the program's block
 };
 
 std::string hex(const std::string& bytes) {
@@ -124,6 +133,7 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
   std::istringstream in(text);
   std::string line;
   DosRun* run = nullptr;
+  TextPage* page = nullptr;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::string word = line.substr(0, line.find(' '));
@@ -169,6 +179,15 @@ std::map<std::string, DosRun> parse_results(const std::string& text, const std::
       run->row_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "ROW") {
       run->rows.push_back(rest.substr(3));
+    } else if (word == "PAGE") {
+      page = &run->pages[std::stoi(rest.substr(0, 2), nullptr, 16)];
+      page->cursor = rest.substr(3);
+    } else if (word == "PROW" && page != nullptr) {
+      page->rows.push_back(rest.substr(3));
+    } else if (word == "PATTR" && page != nullptr) {
+      page->attributes.push_back(rest.substr(3));
+    } else if (word == "BLOCK") {
+      run->block = std::stoi(rest, nullptr, 16);
     } else if (word == "END") {
       run->ended = true;
     }
@@ -182,6 +201,7 @@ struct Session {
   std::vector<std::pair<std::string, std::vector<DosCase>>> files;  // file name, cases
   std::vector<std::string> versions;                                // "VER SET" before each
   int mixer_base;
+  std::string machine = "svga_s3";  // DOSBox's machine: adapter and BIOS
 };
 
 // What went wrong with the DOSBox starts themselves, for the test that checks them.
@@ -195,9 +215,9 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   char base[8];
   std::snprintf(base, sizeof base, "%X", session.mixer_base);
   write_file(dir + "/dosbox.conf",
-             std::string("[sdl]\noutput=surface\n[dosbox]\nmachine=svga_s3\nmemsize=16\n"
+             "[sdl]\noutput=surface\n[dosbox]\nmachine=" + session.machine + "\nmemsize=16\n"
                          "[cpu]\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                         "[sblaster]\nsbtype=sb16\nsbbase=") +
+                         "[sblaster]\nsbtype=sb16\nsbbase=" +
                  base + "\n[autoexec]\n");
   std::string batch;
   for (size_t i = 0; i < session.files.size(); ++i) {
@@ -243,6 +263,7 @@ std::map<std::string, DosRun> run_session(const Session& session, double* second
   // the case that hung.
   if (status == 0 || hung.empty()) return runs;
   Session rest{{}, {}, session.mixer_base};
+  rest.machine = session.machine;
   for (size_t i = 0; i < session.files.size(); ++i) {
     std::vector<DosCase> left;
     for (const DosCase& c : session.files[i].second) {
@@ -459,6 +480,201 @@ int failure_offset(const std::string& output) {
   return std::stoi(output.substr(at + marker.size() + 5, 4), nullptr, 16);
 }
 
+// ---- Text screens: attributes, display pages, other adapters ----
+
+// The known screen of a text-mode console run: every row one letter, 'a' on page 0's
+// first row and 'A' on another page's, in an attribute that no cell a run scrolls in has.
+constexpr int kPlainAttribute = 0x07;
+constexpr int kFillerAttribute = 0x70;
+constexpr int kOtherPageAttribute = 0x1F;
+constexpr size_t kTextRows = 25;
+constexpr size_t kTextColumns = 80;
+
+std::string known_row(char first_letter, size_t row) {
+  return std::string(kTextColumns, static_cast<char>(first_letter + row));
+}
+
+// A known row with `text` written over it from `column` on.
+std::string known_row_with(char letter, size_t column, const std::string& text) {
+  return std::string(column, letter) + text + std::string(kTextColumns - column - text.size(), letter);
+}
+
+// A row's attributes as RUNPV reports them, all `attribute`.
+std::string attribute_row(int attribute) {
+  char cell[3];
+  std::snprintf(cell, sizeof cell, "%02X", attribute);
+  std::string row;
+  for (size_t column = 0; column < kTextColumns; ++column) row += cell;
+  return row;
+}
+
+// Text as it stands on the screen: a row per CR LF line, padded with blanks.
+std::vector<std::string> screen_rows(const std::string& text) {
+  std::vector<std::string> rows;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find("\r\n", at);
+    std::string row = text.substr(at, end - at);
+    rows.push_back(row + std::string(kTextColumns - row.size(), ' '));
+    at = end + 2;
+  }
+  return rows;
+}
+
+std::string text_page_line(int mode, int page) {
+  char line[32];
+  std::snprintf(line, sizeof line, "TEXTPAGE %X %X\r\n", mode, page);
+  return line;
+}
+
+const std::string kJunkUpperHalves = hex_line("UPPER", 0xABCD);
+
+// Console runs whose output scrolls the text window, and graphics runs whose line is
+// counted.
+std::vector<DosCase> scrolling_console_cases() {
+  std::vector<DosCase> cases = {
+      {"FITLAST", {kSb}, " 2", true, 24, 60},  // the line does not fit after column 60
+      {"USELAST", {kSb}, "", true, 24, 0},
+      {"KEYLAST", {kLongBlaster}, " 1", true, 24, 0, 0x160, 0, 9},
+  };
+  for (int mode : {0x12, 0x13, 0x04}) {
+    char name[16];
+    std::snprintf(name, sizeof name, "G%02XLINE", mode);
+    cases.push_back({name, {kSb}, " 2", true, 2, 0, 0, mode, 0, hex_line("LITROW", 2)});
+  }
+  return cases;
+}
+
+// Mode 3 with display page 1 active.
+std::vector<DosCase> display_page_cases() {
+  return {
+      {"PAGE1", {kSb}, " 3", true, 5, 10, 0, 0, 0, text_page_line(3, 1)},
+      {"PAGE1LST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 1)},
+  };
+}
+
+// Adapters whose BIOS has no font information call: CGA, and MDA as a Hercules card has
+// it (mode 7, text memory at B000h). DOSBox downgrades the SB16 on both, so these runs
+// are judged by the screen alone.
+std::vector<Session> other_adapter_sessions() {
+  Session cga{{{"CGA",
+                {{"CGALAST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 0)},
+                 {"CGAP1LST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 1)}}}},
+              {"5 0"},
+              0x220,
+              "cga"};
+  Session mda{{{"MDA",
+                {{"MDA", {kSb}, " 3", true, 5, 10, 0, 0, 0, text_page_line(7, 0)},
+                 {"MDALAST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(7, 0)}}}},
+              {"5 0"},
+              0x220,
+              "hercules"};
+  return {cga, mda};
+}
+
+// ---- The start-up's edges ----
+
+// A symbol's value in PIPVOL.COM's linked image, or -1.
+int image_symbol(const std::string& name) {
+  std::string command = std::string(PIPVOL_NM) + " " + PIPVOL_COM_ELF;
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[256];
+  int value = -1;
+  while (std::fgets(line, sizeof line, pipe) != nullptr) {
+    unsigned address;
+    char type, symbol[200];
+    if (std::sscanf(line, "%x %c %199s", &address, &type, symbol) == 3 && name == symbol) {
+      value = static_cast<int>(address);
+    }
+  }
+  pclose(pipe);
+  return value;
+}
+
+// The least block that passes the start-up's memory check: below 64 KiB the stack's top
+// is the block's end, and the zero-initialised data and the least stack must fit below
+// it. 0 when the image's symbols cannot be read.
+int least_running_block() {
+  int data_end = image_symbol("__bss_end"), reserve = image_symbol("STACK_RESERVE");
+  if (data_end < 0 || reserve < 0) return 0;
+  return (data_end + reserve + 15) / 16;
+}
+
+// A redirected run and all it must leave.
+struct RunExpectation {
+  DosCase run;
+  std::string output;
+  bool whole_output;  // false: the head of a run-time error report, its place after it
+  int exit_status;
+  int mixer;
+  int block;  // the program's block in paragraphs, -1: not pinned
+};
+
+DosCase in_block(const char* name, std::vector<std::string> environment, std::string tail, int paragraphs,
+                 const std::string& more = "") {
+  DosCase c{name, std::move(environment), std::move(tail)};
+  c.directives = hex_line("BLOCK", paragraphs) + more;
+  return c;
+}
+
+// Blocks at the edges of the memory check: the least that runs and one paragraph less,
+// and either side of 64 KiB, where the stack's top stops being the block's end.
+const std::vector<RunExpectation>& exact_block_table() {
+  static const std::vector<RunExpectation> table = [] {
+    int least = least_running_block();
+    // The usage text with no BLASTER takes no string space, which the least block may
+    // lack.
+    return std::vector<RunExpectation>{
+        {in_block("LEAST", {}, "", least), kNoVariable + kUsage, true, 0, kSentinel, least},
+        {in_block("BELOW", {}, "", least - 1), "Not enough memory\r\n", true, 1, kSentinel, least - 1},
+        {in_block("B0FFF", {kSb}, " 2", 0x0FFF), confirmation('2'), true, 0, 0x80, 0x0FFF},
+        {in_block("B1000", {kSb}, " 2", 0x1000), confirmation('2'), true, 0, 0x80, 0x1000},
+        {in_block("B1001", {kSb}, " 2", 0x1001), confirmation('2'), true, 0, 0x80, 0x1001},
+    };
+  }();
+  return table;
+}
+
+// Junk in the upper halves of the registers at EXEC, on each way through the program:
+// the level and the usage text, the run-time error, a block below 64 KiB and the
+// refusal.
+const std::vector<RunExpectation>& junk_register_table() {
+  static const std::vector<RunExpectation> table = [] {
+    DosCase level{"JUNKLVL", {kSb}, " 2"}, usage{"JUNKUSE", {kSb}, ""};
+    DosCase error{"JUNKOSS", {kLongBlaster}, " 1", false, 0, 0, 0x160};
+    for (DosCase* c : {&level, &usage, &error}) c->directives = kJunkUpperHalves;
+    int least = least_running_block();
+    return std::vector<RunExpectation>{
+        {level, confirmation('2'), true, 0, 0x80, -1},
+        {usage, kUsage, true, 0, kSentinel, -1},
+        {error, kReportHead, false, 1, kSentinel, -1},
+        {in_block("JUNKSML", {kSb}, " 2", 0x200, kJunkUpperHalves), confirmation('2'), true, 0, 0x80, 0x200},
+        {in_block("JUNKNEM", {kSb}, " 2", least - 1, kJunkUpperHalves), "Not enough memory\r\n", true, 1,
+         kSentinel, least - 1},
+    };
+  }();
+  return table;
+}
+
+std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
+  std::vector<DosCase> cases;
+  for (const RunExpectation& e : table) cases.push_back(e.run);
+  return cases;
+}
+
+// The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
+// pages, exact blocks and junk in the registers at entry.
+std::vector<std::pair<std::string, std::vector<DosCase>>> further_case_files() {
+  std::vector<DosCase> junk = cases_of(junk_register_table());
+  DosCase console{"JUNKSCR", {kSb}, " 3", true, 5, 10};
+  console.directives = kJunkUpperHalves;
+  junk.push_back(console);
+  return {{"SCROLLS", scrolling_console_cases()},
+          {"PAGES", display_page_cases()},
+          {"BLOCKS", cases_of(exact_block_table())},
+          {"UPPER", junk}};
+}
+
 class PipvolInDosbox : public testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -482,9 +698,16 @@ class PipvolInDosbox : public testing::Test {
                     {"STRICT", strict_cases()}},
                    {"5 0", "2 0", "1 0", "2 10", "5 0", "5 0", "1 0", "5 0"},
                    0x220};
+    for (const auto& file : further_case_files()) {
+      at_220.files.push_back(file);
+      at_220.versions.push_back("5 0");
+    }
     runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
     Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
     for (const auto& run : run_session(at_240, &seconds_)) runs_->insert(run);
+    for (const Session& session : other_adapter_sessions()) {
+      for (const auto& run : run_session(session, &seconds_)) runs_->insert(run);
+    }
     std::printf("DOSBox runs took %.1f s\n", seconds_);
   }
   static void TearDownTestSuite() { delete runs_; }
@@ -813,6 +1036,210 @@ TEST_F(PipvolInDosbox, BreaksAndCriticalErrorsOnAStrictDos) {
       EXPECT_EQ(r.faults[6], 0);
     }
   }
+}
+
+// The page's record from a text-mode console run; an empty one, failing the test, when
+// the run reported none.
+const TextPage& page_of(const DosRun& r, int page) {
+  static const TextPage missing;
+  auto found = r.pages.find(page);
+  EXPECT_NE(found, r.pages.end()) << "no record of page " << page;
+  if (found == r.pages.end()) return missing;
+  EXPECT_EQ(found->second.rows.size(), kTextRows);
+  EXPECT_EQ(found->second.attributes.size(), kTextRows);
+  return found->second;
+}
+
+// The rows that `scrolls` scrolls brought in, up from the one above the display's last,
+// have the plain attribute in every cell, under the characters written on them too;
+// every other row keeps the known screen's attribute, also where characters were
+// written on it.
+void expect_attributes(const TextPage& page, size_t scrolls, int filler) {
+  for (size_t row = 0; row < page.attributes.size(); ++row) {
+    bool scrolled_in = row + 1 + scrolls >= kTextRows && row + 1 < kTextRows;
+    EXPECT_EQ(page.attributes[row], attribute_row(scrolled_in ? kPlainAttribute : filler))
+        << "row " << row;
+  }
+}
+
+// The known screen as it was prepared: nothing written, nothing scrolled.
+void expect_untouched(const TextPage& page, char first_letter, int filler) {
+  for (size_t row = 0; row < page.rows.size(); ++row) {
+    EXPECT_EQ(page.rows[row], known_row(first_letter, row)) << "row " << row;
+  }
+  expect_attributes(page, 0, filler);
+  EXPECT_EQ(page.cursor, "0000 0000");
+}
+
+// A start on the bottom row with one line to write: a scroll at the start and one after
+// the line, which stands on the window's last row; the display's last row is kept.
+void expect_line_from_the_bottom_row(const TextPage& page, char first_letter, int filler,
+                                     const std::string& line) {
+  ASSERT_EQ(page.rows.size(), kTextRows);
+  for (size_t row = 0; row < kTextRows - 3; ++row) {
+    EXPECT_EQ(page.rows[row], known_row(first_letter, row + 2)) << "row " << row;
+  }
+  EXPECT_EQ(page.rows[22], screen_rows(line)[0]);
+  EXPECT_EQ(page.rows[23], std::string(kTextColumns, ' '));
+  EXPECT_EQ(page.rows[24], known_row(first_letter, 24));
+  expect_attributes(page, 2, filler);
+  EXPECT_EQ(page.cursor, "1700 1700");
+}
+
+TEST_F(PipvolInDosbox, RowsScrolledInCarryThePlainAttribute) {
+  // Mode 3, page 0; the rows above the scrolled ones and those never scrolled keep the
+  // known screen's attribute.
+  struct Row {
+    const char* name;
+    size_t scrolls;
+  };
+  const Row rows[] = {
+      {"SCREEN", 0}, {"FIT", 0},     {"FULLROW", 0}, {"KEYWAIT", 0},
+      {"BOTTOM", 3}, {"FITLAST", 3}, {"USELAST", 5}, {"KEYLAST", 5},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    expect_attributes(page_of(run(row.name), 0), row.scrolls, kFillerAttribute);
+  }
+}
+
+TEST_F(PipvolInDosbox, BottomRowStartsScrollForEveryLineEnd) {
+  const TextPage& fit = page_of(run("FITLAST"), 0);
+  ASSERT_EQ(fit.rows.size(), kTextRows);
+  // The line that does not fit after column 60 starts a row of its own.
+  EXPECT_EQ(fit.rows[20], known_row('a', 23));
+  EXPECT_EQ(fit.rows[21], std::string(kTextColumns, ' '));
+  EXPECT_EQ(fit.rows[22], screen_rows(confirmation('2'))[0]);
+  EXPECT_EQ(fit.rows[23], std::string(kTextColumns, ' '));
+  EXPECT_EQ(fit.rows[24], known_row('a', 24));
+  EXPECT_EQ(fit.cursor, "1700 1700");
+  EXPECT_EQ(run("FITLAST").mixer, 0x80);
+
+  const TextPage& usage = page_of(run("USELAST"), 0);
+  ASSERT_EQ(usage.rows.size(), kTextRows);
+  EXPECT_EQ(usage.rows[18], known_row('a', 23));
+  std::vector<std::string> lines = screen_rows(kUsage);
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(usage.rows[19 + i], lines[i]);
+  EXPECT_EQ(usage.rows[23], std::string(kTextColumns, ' '));
+  EXPECT_EQ(usage.rows[24], known_row('a', 24));
+  EXPECT_EQ(usage.cursor, "1700 1700");
+
+  // The run-time error report and its key wait.
+  const DosRun& key = run("KEYLAST");
+  const TextPage& report = page_of(key, 0);
+  ASSERT_EQ(report.rows.size(), kTextRows);
+  EXPECT_EQ(report.rows[18], known_row('a', 23));
+  EXPECT_EQ(report.rows[19], std::string(kTextColumns, ' '));
+  EXPECT_EQ(report.rows[20].substr(0, kReportHead.size() - 2), kReportHead.substr(2));
+  EXPECT_EQ(report.rows[21], std::string(kTextColumns, ' '));
+  EXPECT_EQ(report.rows[22], screen_rows("Hit any key to return to system\r\n")[0]);
+  EXPECT_EQ(report.rows[23], std::string(kTextColumns, ' '));
+  EXPECT_EQ(report.cursor, "1700 1700");
+  EXPECT_EQ(key.keys_left, 0);
+  EXPECT_EQ(key.exit_status, 1);
+}
+
+TEST_F(PipvolInDosbox, GraphicsLinesAreDrawnInAVisibleColour) {
+  // The row the line went to, from column 0.
+  for (const char* name : {"G12LINE", "G13LINE", "G04LINE"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    EXPECT_GT(r.row_pixels, 100);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, 0x80);
+  }
+}
+
+TEST_F(PipvolInDosbox, ActiveDisplayPageGetsTheLineAndItsCursor) {
+  const DosRun& middle = run("PAGE1");
+  const TextPage& shown = page_of(middle, 1);
+  ASSERT_EQ(shown.rows.size(), kTextRows);
+  EXPECT_EQ(shown.rows[5], known_row_with('F', 10, "PC speaker volume set to 3 "));
+  EXPECT_EQ(shown.rows[6], known_row('A', 6));
+  expect_attributes(shown, 0, kOtherPageAttribute);
+  EXPECT_EQ(shown.cursor, "0600 0600");
+  EXPECT_EQ(middle.mixer, 0xC0);
+  {
+    SCOPED_TRACE("PAGE1LST");
+    expect_line_from_the_bottom_row(page_of(run("PAGE1LST"), 1), 'A', kOtherPageAttribute, confirmation('2'));
+  }
+  // Page 0, not shown, is left as it was: text, attributes and cursor.
+  for (const char* name : {"PAGE1", "PAGE1LST", "CGAP1LST"}) {
+    SCOPED_TRACE(name);
+    expect_untouched(page_of(run(name), 0), 'a', kFillerAttribute);
+  }
+}
+
+TEST_F(PipvolInDosbox, MonochromeTextGoesToItsOwnMemory) {
+  // Mode 7's text memory is at B000h.
+  const TextPage& page = page_of(run("MDA"), 0);
+  ASSERT_EQ(page.rows.size(), kTextRows);
+  EXPECT_EQ(page.rows[4], known_row('a', 4));
+  EXPECT_EQ(page.rows[5], known_row_with('f', 10, "PC speaker volume set to 3 "));
+  EXPECT_EQ(page.rows[6], known_row('a', 6));
+  expect_attributes(page, 0, kFillerAttribute);
+  EXPECT_EQ(page.cursor, "0600 0600");
+}
+
+TEST_F(PipvolInDosbox, AdaptersWithoutFontInformationHaveTwentyFiveRows) {
+  struct Row {
+    const char* name;
+    int page;
+    char first_letter;
+    int filler;
+  };
+  const Row rows[] = {
+      {"CGALAST", 0, 'a', kFillerAttribute},
+      {"CGAP1LST", 1, 'A', kOtherPageAttribute},
+      {"MDALAST", 0, 'a', kFillerAttribute},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    expect_line_from_the_bottom_row(page_of(r, row.page), row.first_letter, row.filler, confirmation('2'));
+    EXPECT_EQ(r.exit_status, 0);
+  }
+}
+
+// A redirected run against its expectation, the block it ran in included.
+void expect_run(const DosRun& r, const RunExpectation& e) {
+  EXPECT_TRUE(r.started);
+  if (e.whole_output) {
+    EXPECT_EQ(r.output, e.output);
+  } else {
+    EXPECT_EQ(r.output.substr(0, e.output.size()), e.output) << r.output;
+    EXPECT_EQ(r.output.size(), e.output.size() + 9 + 2) << r.output;  // SSSS:OOOO, CR LF
+  }
+  EXPECT_EQ(r.exit_status, e.exit_status);
+  EXPECT_EQ(r.termination, 0);
+  EXPECT_EQ(r.mixer, e.mixer);
+  if (e.block >= 0) {
+    EXPECT_EQ(r.block, e.block);
+  }
+}
+
+TEST_F(PipvolInDosbox, MemoryCheckEdgesAtExactBlockSizes) {
+  // Derived from the image's own symbols; a little more than the image and its segment
+  // prefix.
+  int least = least_running_block();
+  ASSERT_GT(least, (0x100 + image_size()) / 16);
+  for (const RunExpectation& e : exact_block_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
+  }
+}
+
+TEST_F(PipvolInDosbox, JunkInTheUpperRegisterHalvesAtEntryIsHarmless) {
+  for (const RunExpectation& e : junk_register_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
+  }
+  const DosRun& console = run("JUNKSCR");
+  const TextPage& page = page_of(console, 0);
+  ASSERT_EQ(page.rows.size(), kTextRows);
+  EXPECT_EQ(page.rows[5], known_row_with('f', 10, "PC speaker volume set to 3 "));
+  EXPECT_EQ(page.cursor, "0600 0600");
+  EXPECT_EQ(console.mixer, 0xC0);
 }
 
 }  // namespace

@@ -31,6 +31,15 @@
 //   KEY code               the key KEYS types (hex, scan code << 8 | character; 0 for
 //                          Ctrl-Break, the BIOS way)
 //   RUN                    runs the case
+//   TEXTPAGE mode page     with SCREEN before it: the known screen in this text mode
+//                          (hex) on this display page, made active, its cursor at SCREEN's
+//                          place; reports page 0 and that page (PAGE, PROW, PATTR lines),
+//                          as a SCREEN run reports page 0
+//   BLOCK paragraphs       run in a free block of exactly this size (hex), the copy of the
+//                          environment in a block of its own below it; reports the block
+//                          the program's segment prefix says it got (BLOCK line)
+//   UPPER word             the upper halves of the 32-bit general registers, ESP's too,
+//                          hold this word (hex, not 0) at EXEC
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
 // Every run goes through the strict DOS of strict_dos.h, which acts on breaks and
@@ -43,6 +52,7 @@
 [[gnu::used]] uint16_t exec_saved_sp;
 [[gnu::used]] uint16_t exec_saved_ss;
 [[gnu::used]] uint8_t exec_failed;
+[[gnu::used]] uint16_t exec_upper_halves;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
 [[gnu::used]] uint16_t key_to_type;
@@ -88,6 +98,10 @@ struct Case {
   uint8_t lit_row;
   StrictDosSettings strict;
   uint16_t key;  // what KEYS types
+  bool text_page;  // TEXTPAGE: the SCREEN run in another text mode or page
+  uint8_t page_mode, page;
+  uint16_t block;  // paragraphs, 0: none
+  uint16_t upper_halves;  // 0: as this program leaves them
 };
 Case current;
 
@@ -197,15 +211,153 @@ void record_vectors(uint16_t* into) {
   for (uint16_t i = 0; i < kVectorWords; ++i) into[i] = peek_far_word(0, static_cast<uint16_t>(i * 2));
 }
 
-void prepare_screen() {
-  bios_set_video_mode(3);
+// A known screen's text and attributes are told apart from the cells a run scrolls in
+// (blank, plain attribute 07h) and from the other page's.
+constexpr uint8_t kFillerAttribute = 0x70;
+constexpr uint8_t kOtherPageAttribute = 0x1F;
+
+// Every row of a page in one letter, 'a' or 'A' on the first row and counting up.
+void fill_text_page(uint16_t segment, uint16_t offset, char first_letter, uint8_t attribute) {
   for (uint8_t row = 0; row < kRows; ++row) {
     for (uint8_t column = 0; column < kColumns; ++column) {
-      poke_far(kVideoText, static_cast<uint16_t>((row * kColumns + column) * 2), static_cast<uint8_t>('a' + row));
+      uint16_t cell = static_cast<uint16_t>(offset + (row * kColumns + column) * 2);
+      poke_far(segment, cell, static_cast<uint8_t>(first_letter + row));
+      poke_far(segment, static_cast<uint16_t>(cell + 1), attribute);
     }
   }
+}
+
+void prepare_screen() {
+  bios_set_video_mode(3);
+  fill_text_page(kVideoText, 0, 'a', kFillerAttribute);
   bios_set_cursor(0, current.row, current.column);
 }
+
+constexpr uint16_t kMonochromeText = 0xB000;
+constexpr uint8_t kMonochromeMode = 7;
+constexpr uint16_t kPageBytes = 0x004C;     // BIOS data area: the size of one display page
+constexpr uint16_t kCursorRecords = 0x0050;  // BIOS data area: a word per page
+
+// Where `page` of the current text mode starts in memory, from the mode and the page
+// size alone.
+FarPointer text_page_memory(uint8_t page) {
+  uint16_t segment = current.text_page && current.page_mode == kMonochromeMode ? kMonochromeText : kVideoText;
+  return FarPointer{static_cast<uint16_t>(page * peek_far_word(0x0040, kPageBytes)), segment};
+}
+
+void prepare_text_page() {
+  bios_set_video_mode(current.page_mode);
+  FarPointer zero = text_page_memory(0);
+  fill_text_page(zero.segment, zero.offset, 'a', kFillerAttribute);
+  if (current.page != 0) {
+    FarPointer shown = text_page_memory(current.page);
+    fill_text_page(shown.segment, shown.offset, 'A', kOtherPageAttribute);
+  }
+  bios_select_page(current.page);
+  bios_set_cursor(current.page, current.row, current.column);
+}
+
+// The pages a console run in text mode left, taken before anything else draws: page 0,
+// and the active page when it is another.
+struct PageCapture {
+  uint8_t page;
+  uint16_t cursor, recorded;
+  uint8_t cells[kRows * kColumns * 2];
+};
+PageCapture captured[2];
+uint8_t captured_count;
+
+void capture_page(uint8_t page) {
+  PageCapture& capture = captured[captured_count++];
+  capture.page = page;
+  capture.cursor = bios_cursor(static_cast<uint16_t>(page << 8));
+  capture.recorded = peek_far_word(0x0040, static_cast<uint16_t>(kCursorRecords + page * 2));
+  FarPointer memory = text_page_memory(page);
+  for (uint16_t i = 0; i < sizeof capture.cells; ++i) {
+    capture.cells[i] = peek_far(memory.segment, static_cast<uint16_t>(memory.offset + i));
+  }
+}
+
+void capture_pages() {
+  captured_count = 0;
+  if (!current.screen && !current.text_page) return;
+  capture_page(0);
+  if (current.page != 0) capture_page(current.page);
+}
+
+// PAGE page cursor record, then PROW row text and PATTR row attributes (hex) per row.
+void add_page_records(uint16_t results) {
+  for (uint8_t n = 0; n < captured_count; ++n) {
+    const PageCapture& capture = captured[n];
+    out.add("PAGE ");
+    out.add_hex(capture.page, 2);
+    out.add(' ');
+    out.add_hex(capture.cursor, 4);
+    out.add(' ');
+    out.add_hex(capture.recorded, 4);
+    out.add_line_end();
+    for (uint8_t row = 0; row < kRows; ++row) {
+      const uint8_t* cells = capture.cells + row * kColumns * 2;
+      out.add("PROW ");
+      out.add_hex(row, 2);
+      out.add(' ');
+      for (uint8_t column = 0; column < kColumns; ++column) out.add(static_cast<char>(cells[column * 2]));
+      out.add_line_end();
+      out.add("PATTR ");
+      out.add_hex(row, 2);
+      out.add(' ');
+      for (uint8_t column = 0; column < kColumns; ++column) out.add_hex(cells[column * 2 + 1], 2);
+      out.add_line_end();
+      out.flush(results);
+    }
+  }
+}
+
+// BLOCK: the program's block has exactly the size asked for when it is the largest free
+// one and the copy of the environment goes first into a hole below it (DOS takes the
+// first block that fits for that copy, then the largest for a .COM program). A
+// one-paragraph block between the two keeps DOS from joining them; all other memory is
+// taken.
+constexpr uint8_t kMostTaken = 8;  // the other free blocks, taken for the run
+struct ExactBlock {
+  uint16_t program;
+  uint16_t separator;
+  uint16_t taken[kMostTaken];
+  uint8_t taken_count;
+};
+ExactBlock exact;
+
+void set_up_exact_block() {
+  exact = ExactBlock{};
+  uint16_t hole = dos_allocate(child_environment_paragraphs());
+  exact.separator = dos_allocate(1);
+  exact.program = dos_allocate(current.block);
+  for (uint16_t largest; exact.taken_count < kMostTaken && (largest = dos_largest_block()) != 0;) {
+    exact.taken[exact.taken_count++] = dos_allocate(largest);
+  }
+  if (exact.program != 0) {
+    // No segment prefix from an earlier run may be taken for this one's: its INT 20h
+    // goes.
+    poke_far(exact.program, 0, 0);
+    dos_free(exact.program);
+  }
+  if (hole != 0) dos_free(hole);
+}
+
+// The paragraphs from the program's segment prefix to the memory top it holds at offset
+// 2, or 0 when the block holds no segment prefix of a child of this program.
+uint16_t exact_block_got() {
+  uint16_t psp = exact.program;
+  if (psp == 0 || peek_far_word(psp, 0) != 0x20CD || peek_far_word(psp, 0x16) != code_segment()) return 0;
+  return static_cast<uint16_t>(peek_far_word(psp, 2) - psp);
+}
+
+void release_exact_block() {
+  for (uint8_t i = 0; i < exact.taken_count; ++i) dos_free(exact.taken[i]);
+  if (exact.separator != 0) dos_free(exact.separator);
+}
+
+uint8_t home_mode;  // the display mode DOSBox's machine starts in
 
 const char* results_name;
 
@@ -274,6 +426,7 @@ void run_case(uint16_t results) {
     bios_set_video_mode(current.graphics_mode);
     bios_set_cursor(0, current.row, current.column);
   }
+  if (current.text_page) prepare_text_page();
 
   uint16_t file = 0xFFFF, saved_output = 0xFFFF;
   if (current.output[0] != 0) {
@@ -307,7 +460,9 @@ void run_case(uint16_t results) {
     if (rest != 0) pattern_filler = dos_allocate(rest);
     if (small != 0) dos_free(small);
   }
+  if (current.block != 0) set_up_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
+  exec_upper_halves = current.upper_halves;
   strict_settings = current.strict;
   install_strict_dos();
   record_vectors(vectors_before);
@@ -317,6 +472,8 @@ void run_case(uint16_t results) {
   record_vectors(vectors_after);
   remove_strict_dos();
   if (filler != 0) dos_free(filler);
+  uint16_t block_got = current.block != 0 ? exact_block_got() : 0;
+  if (current.block != 0) release_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(3);
   uint16_t child = pattern != 0 ? find_child_psp(small, pattern) : 0;
   uint16_t changed = child != 0 ? pattern_changes(pattern, child) : 0xFFFF;
@@ -338,6 +495,7 @@ void run_case(uint16_t results) {
     for (; bios_key_waiting(); ++keys_left) bios_read_key();
   }
   uint8_t break_after = dos_break_checking();
+  capture_pages();
   uint16_t cursor = bios_cursor(0);
   uint16_t recorded = peek_far_word(0x0040, 0x0050);
 
@@ -433,6 +591,16 @@ void run_case(uint16_t results) {
     out.add_line_end();
     bios_set_video_mode(3);
   }
+  add_page_records(results);
+  if (current.text_page) {
+    bios_select_page(0);
+    bios_set_video_mode(home_mode);
+  }
+  if (current.block != 0) {
+    out.add("BLOCK ");
+    out.add_hex(block_got, 4);
+    out.add_line_end();
+  }
   out.add("END");
   out.add_line_end();
   out.flush(results);
@@ -450,6 +618,7 @@ extern "C" [[noreturn]] void dos_main() {
   uint16_t results = dos_create(result_file);
   if (results == 0xFFFF) dos_exit(4);
   results_name = result_file;
+  home_mode = static_cast<uint8_t>(bios_video_state().mode_and_columns);
 
   for (char* line; (line = next_line(input)) != nullptr;) {
     const char* argument = skip_blanks(line);
@@ -533,6 +702,17 @@ extern "C" [[noreturn]] void dos_main() {
           if (current.environment_size + 2u < sizeof environment) environment[current.environment_size++] = byte;
         } while (byte != 0);
       }
+    } else if (starts(line, "TEXTPAGE")) {
+      uint16_t mode, page;
+      next_number(next_number(argument, &mode), &page);
+      current.screen = false;
+      current.text_page = true;
+      current.page_mode = static_cast<uint8_t>(mode);
+      current.page = static_cast<uint8_t>(page);
+    } else if (starts(line, "BLOCK")) {
+      next_number(argument, &current.block);
+    } else if (starts(line, "UPPER")) {
+      next_number(argument, &current.upper_halves);
     }
   }
   dos_close(input);
