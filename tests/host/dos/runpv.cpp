@@ -79,6 +79,17 @@ uint8_t tail[130];
 uint8_t fcb[40];
 OutputBuffer out;
 
+// One line of a case's record: the word, then each value in hexadecimal after a blank.
+template <uint8_t N>
+void add_record(const char* word, const uint16_t (&values)[N], uint8_t digits) {
+  out.add(word);
+  for (uint16_t value : values) {
+    out.add(' ');
+    out.add_hex(value, digits);
+  }
+  out.add_line_end();
+}
+
 struct Case {
   char name[48];
   char output[16];
@@ -504,14 +515,8 @@ void run_case(uint16_t results) {
   out.add_line_end();
   out.add(started ? "STARTED YES" : "STARTED NO");
   out.add_line_end();
-  out.add("EXIT ");
-  out.add_hex(status, 4);
-  out.add_line_end();
-  out.add("BREAK ");
-  out.add_hex(break_before, 2);
-  out.add(' ');
-  out.add_hex(break_after, 2);
-  out.add_line_end();
+  add_record("EXIT", {status}, 4);
+  add_record("BREAK", {break_before, break_after}, 2);
   // DOS points INT 22h at the EXEC call's return for each run and puts that back at
   // the end, so it is the one vector a run may change.
   bool same = true;
@@ -526,30 +531,15 @@ void run_case(uint16_t results) {
     }
   }
   out.add_line_end();
-  out.add("MEMORY ");
-  out.add_hex(memory_before, 4);
-  out.add(' ');
-  out.add_hex(memory_after, 4);
-  out.add_line_end();
-  out.add("FAULTS ");
-  const uint16_t counts[] = {strict_record.breaks, strict_record.critical_errors, strict_record.answers[0],
-                             strict_record.answers[1], strict_record.answers[2], strict_record.answers[3],
-                             strict_record.broken_conventions};
-  for (uint16_t count : counts) {
-    out.add_hex(count, 4);
-    out.add(' ');
-  }
-  out.add_line_end();
-  out.add("CURSOR ");
-  out.add_hex(cursor, 4);
-  out.add(' ');
-  out.add_hex(recorded, 4);
-  out.add_line_end();
+  add_record("MEMORY", {memory_before, memory_after}, 4);
+  add_record("FAULTS",
+             {strict_record.breaks, strict_record.critical_errors, strict_record.answers[0], strict_record.answers[1],
+              strict_record.answers[2], strict_record.answers[3], strict_record.broken_conventions},
+             4);
+  add_record("CURSOR", {cursor, recorded}, 4);
   if (current.mixer) {
     outb(0x3B, static_cast<uint16_t>(current.mixer_base + 4));
-    out.add("MIXER ");
-    out.add_hex(inb(static_cast<uint16_t>(current.mixer_base + 5)), 2);
-    out.add_line_end();
+    add_record("MIXER", {inb(static_cast<uint16_t>(current.mixer_base + 5))}, 2);
   }
   if (current.screen) {
     for (uint8_t row = 0; row < kRows; ++row) {
@@ -564,19 +554,13 @@ void run_case(uint16_t results) {
     bios_set_video_mode(3);
   }
   if (current.key_ticks != 0) {
-    out.add("KEYSLEFT ");
-    out.add_hex(keys_left, 2);
-    out.add_line_end();
+    add_record("KEYSLEFT", {keys_left}, 2);
   }
   if (current.sandwich != 0) {
-    out.add("PATTERN ");
-    out.add_hex(changed, 4);
-    out.add_line_end();
+    add_record("PATTERN", {changed}, 4);
   }
   if (current.count_row) {
-    out.add("ROWPIXELS ");
-    out.add_hex(lit_pixels_of_row(current.lit_row), 4);
-    out.add_line_end();
+    add_record("ROWPIXELS", {lit_pixels_of_row(current.lit_row)}, 4);
   }
   if (current.graphics_mode != 0) {
     uint16_t lit = 0;
@@ -586,9 +570,7 @@ void run_case(uint16_t results) {
                                                            static_cast<uint16_t>(current.row * 16 + y)) != 0));
       }
     }
-    out.add("PIXELS ");
-    out.add_hex(lit, 4);
-    out.add_line_end();
+    add_record("PIXELS", {lit}, 4);
     bios_set_video_mode(3);
   }
   add_page_records(results);
@@ -597,9 +579,7 @@ void run_case(uint16_t results) {
     bios_set_video_mode(home_mode);
   }
   if (current.block != 0) {
-    out.add("BLOCK ");
-    out.add_hex(block_got, 4);
-    out.add_line_end();
+    add_record("BLOCK", {block_got}, 4);
   }
   out.add("END");
   out.add_line_end();
