@@ -1,39 +1,36 @@
-# The release: PIPVOL.COM and its manual in DOS form, under 8.3 names, as a zip and as a
-# 1.44 MB floppy image (the dist target). Included from the top-level CMakeLists.txt when
-# the DOS program is built.
-set(PIPVOL_MANUAL ${CMAKE_BINARY_DIR}/dist/PIPVOL.TXT)
-set(PIPVOL_ZIP ${CMAKE_BINARY_DIR}/pipvol-${PROJECT_VERSION}.zip)
-add_custom_command(
-  OUTPUT ${PIPVOL_MANUAL}
-  COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/docs/pipvol.txt -DOUT=${PIPVOL_MANUAL}
-          -P ${PROJECT_SOURCE_DIR}/cmake/DosText.cmake
-  DEPENDS ${PROJECT_SOURCE_DIR}/docs/pipvol.txt ${PROJECT_SOURCE_DIR}/cmake/DosText.cmake
-  COMMENT "DOS: PIPVOL.TXT")
-add_custom_command(
-  OUTPUT ${PIPVOL_ZIP}
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/PIPVOL.COM ${CMAKE_BINARY_DIR}/dist/PIPVOL.COM
-  COMMAND ${CMAKE_COMMAND} -E chdir ${CMAKE_BINARY_DIR}/dist
-          ${CMAKE_COMMAND} -E tar cf ${PIPVOL_ZIP} --format=zip PIPVOL.COM PIPVOL.TXT
-  DEPENDS ${CMAKE_BINARY_DIR}/PIPVOL.COM ${PIPVOL_MANUAL}
-  COMMENT "pipvol-${PROJECT_VERSION}.zip")
-# The same two files on a 1.44 MB FAT12 floppy image, for emulators and floppy-drive
-# emulators. A fixed serial number keeps images of the same files alike.
-set(PIPVOL_IMAGE ${CMAKE_BINARY_DIR}/pipvol-${PROJECT_VERSION}.img)
-find_program(PIPVOL_MFORMAT mformat)
-find_program(PIPVOL_MCOPY mcopy)
-if(PIPVOL_MFORMAT AND PIPVOL_MCOPY)
+# The release: PIPVOL.COM with its texts in DOS form as the classic archive, the FreeDOS
+# package and a 1.44 MB floppy image, with their SHA-256 sums and the toolchain that made
+# them. `dist` writes them to build/release, `release` to the checkout's release/.
+# Included from the top-level CMakeLists.txt when the DOS program is built.
+
+# The texts the release holds, in DOS form, under their 8.3 names.
+set(PIPVOL_STAGE ${CMAKE_BINARY_DIR}/dist)
+configure_file(${PROJECT_SOURCE_DIR}/docs/FILE_ID.DIZ.in ${PIPVOL_STAGE}/FILE_ID.DIZ @ONLY NEWLINE_STYLE DOS)
+configure_file(${PROJECT_SOURCE_DIR}/docs/PIPVOL.LSM.in ${PIPVOL_STAGE}/PIPVOL.LSM @ONLY NEWLINE_STYLE DOS)
+set(PIPVOL_DOS_TEXTS ${PIPVOL_STAGE}/FILE_ID.DIZ ${PIPVOL_STAGE}/PIPVOL.LSM)
+foreach(pair "docs/pipvol.txt;PIPVOL.TXT" "LICENSE;LICENSE.TXT")
+  list(GET pair 0 source)
+  list(GET pair 1 name)
   add_custom_command(
-    OUTPUT ${PIPVOL_IMAGE}
-    COMMAND ${CMAKE_COMMAND} -E rm -f ${PIPVOL_IMAGE}
-    COMMAND ${PIPVOL_MFORMAT} -i ${PIPVOL_IMAGE} -C -f 1440 -N 50495056 -v PIPVOL ::
-    COMMAND ${PIPVOL_MCOPY} -i ${PIPVOL_IMAGE} -m ${CMAKE_BINARY_DIR}/dist/PIPVOL.COM
-            ${PIPVOL_MANUAL} ::
-    DEPENDS ${PIPVOL_ZIP}
-    COMMENT "pipvol-${PROJECT_VERSION}.img")
-else()
-  add_custom_command(
-    OUTPUT ${PIPVOL_IMAGE}
-    COMMAND ${CMAKE_COMMAND} -E echo "pipvol-${PROJECT_VERSION}.img needs mformat and mcopy: install Debian's mtools"
-    COMMAND ${CMAKE_COMMAND} -E false)
-endif()
-add_custom_target(dist DEPENDS ${PIPVOL_ZIP} ${PIPVOL_IMAGE})
+    OUTPUT ${PIPVOL_STAGE}/${name}
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${source} -DOUT=${PIPVOL_STAGE}/${name}
+            -P ${PROJECT_SOURCE_DIR}/cmake/DosText.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${source} ${PROJECT_SOURCE_DIR}/cmake/DosText.cmake
+    COMMENT "DOS: ${name}")
+  list(APPEND PIPVOL_DOS_TEXTS ${PIPVOL_STAGE}/${name})
+endforeach()
+add_custom_target(dist_texts DEPENDS ${PIPVOL_DOS_TEXTS})
+
+# Both targets run every time: packing takes a moment, the result is the same bytes each
+# time, and the script names each file it wrote. The tools are looked for when it runs,
+# so installing one needs no new configure.
+set(PIPVOL_MAKE_DIST bash ${PROJECT_SOURCE_DIR}/tools/make-dist ${CMAKE_BINARY_DIR}/PIPVOL.COM
+    ${PIPVOL_STAGE} ${PROJECT_VERSION} ${PIPVOL_RELEASE_DATE} ${PIPVOL_ARCHIVE} ${PIPVOL_DOS_CXX})
+add_custom_target(dist
+  COMMAND ${PIPVOL_MAKE_DIST} ${CMAKE_BINARY_DIR}/release
+  VERBATIM)
+add_custom_target(release
+  COMMAND ${PIPVOL_MAKE_DIST} ${PROJECT_SOURCE_DIR}/release
+  VERBATIM)
+add_dependencies(dist pipvol_com dist_texts)
+add_dependencies(release pipvol_com dist_texts)
