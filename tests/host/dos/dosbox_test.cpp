@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dos/elf_symbols.h"
 #include "support/expected_text.h"
 #include "support/native_run.h"
 
@@ -575,20 +576,9 @@ std::vector<Session> other_adapter_sessions() {
 
 // A symbol's value in PIPVOL.COM's linked image, or -1.
 int image_symbol(const std::string& name) {
-  std::string command = std::string(PIPVOL_NM) + " " + PIPVOL_COM_ELF;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return -1;
-  char line[256];
-  int value = -1;
-  while (std::fgets(line, sizeof line, pipe) != nullptr) {
-    unsigned address;
-    char type, symbol[200];
-    if (std::sscanf(line, "%x %c %199s", &address, &type, symbol) == 3 && name == symbol) {
-      value = static_cast<int>(address);
-    }
-  }
-  pclose(pipe);
-  return value;
+  static const std::map<std::string, uint32_t> symbols = elf_symbols(PIPVOL_COM_ELF);
+  auto found = symbols.find(name);
+  return found == symbols.end() ? -1 : static_cast<int>(found->second);
 }
 
 // The least block that passes the start-up's memory check: below 64 KiB the stack's top
