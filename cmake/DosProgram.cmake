@@ -44,20 +44,20 @@ function(add_dos_program target file)
   set(image ${CMAKE_BINARY_DIR}/${file})
   set(size_check)
   if(DOS_SIZE_LIMIT)
-    set(size_check COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-size ${image}.new ${DOS_SIZE_LIMIT}
+    set(size_check COMMAND bash ${PROJECT_SOURCE_DIR}/tools/image/check-dos-size ${image}.new ${DOS_SIZE_LIMIT}
                    ${DOS_SIZE_SETTING})
   endif()
   add_custom_command(
     OUTPUT ${image}
     COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -no-pie -static -Wl,--build-id=none -Wl,--gc-sections
             -Wl,--no-warn-rwx-segments -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT} -o ${elf} ${objects}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-image ${elf}
-    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-dos-8086 ${elf}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/image/check-dos-image ${elf}
+    COMMAND bash ${PROJECT_SOURCE_DIR}/tools/image/check-dos-8086 ${elf}
     COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}.new
     ${size_check}
     COMMAND ${CMAKE_COMMAND} -E rename ${image}.new ${image}
-    DEPENDS ${objects} ${PIPVOL_DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/tools/check-dos-image
-            ${PROJECT_SOURCE_DIR}/tools/check-dos-8086 ${PROJECT_SOURCE_DIR}/tools/check-dos-size
+    DEPENDS ${objects} ${PIPVOL_DOS_LINKER_SCRIPT} ${PROJECT_SOURCE_DIR}/tools/image/check-dos-image
+            ${PROJECT_SOURCE_DIR}/tools/image/check-dos-8086 ${PROJECT_SOURCE_DIR}/tools/image/check-dos-size
     COMMENT "DOS: linking ${file}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${image})

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "helpers/number_text_reference.h"
+#include "harness/reference/number_text_reference.h"
 
 int main(int argc, char** argv) {
   uint64_t stride = argc > 1 ? std::strtoull(argv[1], nullptr, 0) : 1;

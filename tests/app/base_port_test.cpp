@@ -3,7 +3,7 @@
 
 #include "app/base_port.h"
 #include "app/blaster_value.h"
-#include "support/recording_host.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 

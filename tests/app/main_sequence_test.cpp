@@ -1,8 +1,8 @@
 // Whole runs of the main sequence: environment and tail in, bytes and port writes out.
 #include <gtest/gtest.h>
 
-#include "support/expected_text.h"
-#include "support/recording_host.h"
+#include "tests/fixtures/expected_text.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 

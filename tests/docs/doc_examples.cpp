@@ -1,5 +1,5 @@
 // Reading the example blocks out of a document's text.
-#include "docs/doc_examples.h"
+#include "tests/docs/doc_examples.h"
 
 #include <sstream>
 

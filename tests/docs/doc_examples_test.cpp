@@ -3,26 +3,18 @@
 // for the rows that write no port, since a process may not write one here.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "docs/doc_examples.h"
-#include "support/expected_text.h"
-#include "support/native_run.h"
-#include "support/recording_host.h"
+#include "tests/docs/doc_examples.h"
+#include "tests/fixtures/expected_text.h"
+#include "harness/native/files.h"
+#include "harness/native/native_run.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 
 const std::string kUsableBlaster = "BLASTER=A220 I5 D1 T3";
-
-std::string file_text(const char* path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<PortWrite> level_writes(uint16_t base_port, int level) {
   return {{static_cast<uint16_t>(base_port + 4), 0x3B},
@@ -99,7 +91,7 @@ TEST(DocExamples, EveryExampleDoesWhatItsDocumentSays) {
   std::vector<DocExamples> read;
   for (const char* path : documents) {
     SCOPED_TRACE(path);
-    std::string text = file_text(path);
+    std::string text = read_file(path);
     ASSERT_FALSE(text.empty()) << "cannot read " << path;
     DocExamples examples = read_doc_examples(text);
     read.push_back(examples);

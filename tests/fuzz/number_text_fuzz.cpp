@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "helpers/number_text_reference.h"
+#include "harness/reference/number_text_reference.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/host.h"
-#include "support/recording_host.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 

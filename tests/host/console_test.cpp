@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/console.h"
-#include "support/recording_host.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 
@@ -15,34 +15,6 @@ namespace {
 struct BytesSink {
   BytesSink() { bind_redirected_output(&bytes); }
   std::string bytes;
-};
-
-// A display of rows × columns cells, every one '.' to begin with; rows and columns from 1.
-struct MemoryScreen final : TestScreen {
-  MemoryScreen(uint16_t rows, uint16_t columns)
-      : cells(rows, std::string(columns, '.')) {
-    bind_screen(this);
-  }
-  void put_cell(uint16_t row, uint16_t column, uint8_t byte) override {
-    cells.at(row - 1).at(column - 1) = static_cast<char>(byte);
-    recorded_row = row;
-    recorded_column = column + 1;
-  }
-  void place_cursor(uint16_t row, uint16_t column) override {
-    recorded_row = row;
-    recorded_column = column;
-    ++cursor_moves;
-  }
-  void scroll_window(uint16_t top, uint16_t bottom) override {
-    for (uint16_t row = top; row < bottom; ++row) cells.at(row - 1) = cells.at(row);
-    cells.at(bottom - 1) = std::string(cells[0].size(), ' ');
-    ++scrolls;
-  }
-  std::vector<std::string> cells;
-  uint16_t recorded_row = 0;
-  uint16_t recorded_column = 0;
-  int cursor_moves = 0;
-  int scrolls = 0;
 };
 
 std::string repeat(char c, size_t n) { return std::string(n, c); }
@@ -110,7 +82,7 @@ TEST(RedirectedConsole, ColumnCountsBytesSinceTheLineEnd) {
 }
 
 TEST(ScreenConsole, WritesAtTheCursor) {
-  MemoryScreen screen(25, 80);
+  RecordingScreen screen(25, 80);
   Console console;
   console.start_on_screen(80, 25, 3, 5);
   console.write_text(text("PC"));
@@ -125,7 +97,7 @@ TEST(ScreenConsole, WritesAtTheCursor) {
 }
 
 TEST(ScreenConsole, FullWidthLineThenLineEndIsOneNewRow) {
-  MemoryScreen screen(25, 80);
+  RecordingScreen screen(25, 80);
   Console console;
   console.start_on_screen(80, 25, 1, 1);
   console.write_line(text(repeat('w', 80)));
@@ -137,7 +109,7 @@ TEST(ScreenConsole, FullWidthLineThenLineEndIsOneNewRow) {
 }
 
 TEST(ScreenConsole, LongItemContinuesOnTheNextRow) {
-  MemoryScreen screen(25, 40);
+  RecordingScreen screen(25, 40);
   Console console;
   console.start_on_screen(40, 25, 1, 1);
   console.write_line(text(repeat('x', 45)));
@@ -147,7 +119,7 @@ TEST(ScreenConsole, LongItemContinuesOnTheNextRow) {
 }
 
 TEST(ScreenConsole, FitRuleUsesTheLineWidth) {
-  MemoryScreen screen(25, 40);
+  RecordingScreen screen(25, 40);
   Console console;
   console.start_on_screen(40, 25, 1, 30);  // 11 columns left on the row
   console.write_line(text(repeat('y', 12)));
@@ -156,7 +128,7 @@ TEST(ScreenConsole, FitRuleUsesTheLineWidth) {
 }
 
 TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
-  MemoryScreen screen(25, 80);
+  RecordingScreen screen(25, 80);
   for (size_t row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
   Console console;
   console.start_on_screen(80, 25, 25, 1);
@@ -169,7 +141,7 @@ TEST(ScreenConsole, BottomRowStartScrollsOnceAndLeavesTheLastRowAlone) {
 }
 
 TEST(ScreenConsole, LineEndOnTheWindowBottomScrollsOneRow) {
-  MemoryScreen screen(25, 80);
+  RecordingScreen screen(25, 80);
   Console console;
   console.start_on_screen(80, 25, 24, 1);
   console.write_line(text("one"));

@@ -3,7 +3,7 @@
 
 #include "host/environment.h"
 #include "host/host.h"
-#include "support/recording_host.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "host/number_text.h"
-#include "helpers/number_text_reference.h"
+#include "harness/reference/number_text_reference.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "host/host.h"
 #include "host/run_time_error.h"
-#include "support/recording_host.h"
+#include "harness/recording/recording_host.h"
 
 namespace {
 

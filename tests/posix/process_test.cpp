@@ -18,9 +18,9 @@
 #include <utility>
 #include <vector>
 
-#include "support/expected_text.h"
-#include "support/native_run.h"
-#include "support/pseudo_terminal.h"
+#include "tests/fixtures/expected_text.h"
+#include "harness/native/native_run.h"
+#include "harness/native/pseudo_terminal.h"
 
 namespace {
 

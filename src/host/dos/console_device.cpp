@@ -3,12 +3,11 @@
 #include "host/dos/console_device.h"
 
 #include "host/platform.h"
+#include "host/dos/data_areas.h"
 #include "host/dos/machine.h"
 
 namespace {
 
-constexpr uint16_t kPageStartOffset = 0x004E;  // word: the active page's offset in memory
-constexpr uint16_t kCursorRecords = 0x0050;    // one word per page: row << 8 | column
 constexpr uint16_t kColourTextMemory = 0xB800;
 constexpr uint16_t kMonochromeTextMemory = 0xB000;
 constexpr uint8_t kMonochromeTextMode = 7;
@@ -37,8 +36,8 @@ void start_display(uint8_t mode, uint8_t page, uint8_t columns) {
   display.columns = columns;
   if (mode <= kLastColourTextMode) display.memory_segment = kColourTextMemory;
   if (mode == kMonochromeTextMode) display.memory_segment = kMonochromeTextMemory;
-  display.cursor_record = static_cast<uint16_t>(kCursorRecords + page * 2);
-  display.page_offset = peek_bios_word(kPageStartOffset);
+  display.cursor_record = static_cast<uint16_t>(bda::kCursorPositions + page * 2);
+  display.page_offset = peek_bios_word(bda::kPageStart);
 }
 
 void redirected_put(uint8_t byte) { dos_write(1, &byte, 1); }

@@ -3,6 +3,7 @@
 // dos: through machine.h only.
 #include "host/dos/process.h"
 
+#include "host/dos/data_areas.h"
 #include "host/dos/machine.h"
 #include "host/platform.h"
 
@@ -20,7 +21,6 @@ namespace {
 
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
-constexpr uint16_t kTimerTicks = 0x006C;  // low word of the tick count, 18.2 a second
 
 }  // namespace
 
@@ -41,8 +41,8 @@ FailurePlace failure_place(const void* code_address) {
 void wait_for_key() {
   // A short pause of about a sixth of a second, so that a key already on its way
   // counts as typed before.
-  uint16_t start = peek_bios_word(kTimerTicks);
-  while (static_cast<uint16_t>(peek_bios_word(kTimerTicks) - start) < 3) {
+  uint16_t start = peek_bios_word(bda::kTimerTicks);
+  while (static_cast<uint16_t>(peek_bios_word(bda::kTimerTicks) - start) < 3) {
   }
   while (bios_key_waiting()) bios_read_key();
   bios_read_key();

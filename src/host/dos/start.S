@@ -60,7 +60,7 @@ _start:
         cmp     $__bss_end + STACK_RESERVE, %sp
         jb      .Lrefuse
 
-        # From here on the processor is a 386. tools/check-dos-8086 holds the code from
+        # From here on the processor is a 386. tools/image/check-dos-8086 holds the code from
         # _start to here, and from refuse_run to refusal_end, to 8086 instructions.
         .globl  processor_known
 processor_known:

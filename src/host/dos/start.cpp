@@ -4,6 +4,7 @@
 #include "app/main_sequence.h"
 #include "host/dos/machine.h"
 #include "host/dos/console_device.h"
+#include "host/dos/data_areas.h"
 #include "host/dos/process.h"
 #include "host/host_state.h"
 #include "host/platform.h"
@@ -16,8 +17,6 @@ extern "C" [[noreturn]] void refuse_run(const char* message);
 
 namespace {
 
-constexpr uint16_t kEnvironmentSegmentOffset = 0x2C;
-constexpr uint16_t kCommandTailOffset = 0x81;
 constexpr uint16_t kLargestEnvironment = 32768;
 constexpr uint8_t kDefaultLastRow = 24;
 constexpr uint16_t kConsoleDevice = 0x0080;  // character device ...
@@ -48,11 +47,11 @@ extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
   take_over_system();
 
   uint16_t program_segment = code_segment();
-  environment_segment = peek_far_word(program_segment, kEnvironmentSegmentOffset);
+  environment_segment = peek_far_word(program_segment, psp::kEnvironment);
   // DOS ends the block with an empty entry; the bound only keeps a damaged one inside
   // the largest block DOS makes.
   host.environment = ByteBlock{read_environment_byte, nullptr, kLargestEnvironment};
-  host.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(kCommandTailOffset));
+  host.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(psp::kCommandTail));
   host.strings.reset(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uint32_t>(string_space_end)));
 
   VideoState video = bios_video_state();

@@ -3,282 +3,21 @@
 // each run left behind: its output file, exit status, break flag, vectors, cursor,
 // screen and the mixer's speaker volume register.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/dos/elf_symbols.h"
-#include "support/expected_text.h"
-#include "support/native_run.h"
+#include "harness/dosbox/runpv_session.h"
+#include "harness/elf/elf_symbols.h"
+#include "harness/native/files.h"
+#include "harness/native/native_run.h"
+#include "tests/fixtures/expected_text.h"
 
 namespace {
 
 constexpr int kSentinel = 0x5A;  // bits 5..0 set: no level byte can leave it there
-
-struct DosCase {
-  std::string name;  // also the output file's name: at most eight characters
-  std::vector<std::string> environment;
-  std::string tail;  // the raw command tail, as a shell would give it
-  bool console = false;
-  int row = 0, column = 0;  // console runs: the cursor at the start, from 0
-  int memory = 0;           // paragraphs left for the program, 0 for all
-  int graphics_mode = 0;    // console run in this graphics mode instead of text
-  int key_ticks = 0;        // a key typed before the run, Enter this many ticks into it
-  std::string directives = "";  // further RUNPV lines for this case, each ended by CR LF
-  int break_checking = -1;      // before the run: 1 on, 0 off, -1 as the case file alternates
-};
-
-// One display page of a text-mode console run, as RUNPV reports it after the run.
-struct TextPage {
-  std::string cursor;  // "RRCC RRCC": the BIOS call's answer and the BIOS data area's record
-  std::vector<std::string> rows;
-  std::vector<std::string> attributes;  // two hex digits a cell
-};
-
-struct DosRun {
-  bool started = false;
-  int exit_status = -1;
-  int termination = -1;
-  std::string break_flags;
-  bool vectors_same = false;
-  std::string cursor;
-  int mixer = -1;
-  std::vector<std::string> rows;
-  int lit_pixels = -1;
-  int keys_left = -1;
-  int pattern_changes = -1;
-  int row_pixels = -1;
-  std::string output;
-  bool ended = false;       // its record is complete: the run came back
-  int break_requested = 1;  // break checking as RUNPV set it before the run
-  std::string changed_vectors;  // every vector that differs after the run, INT 22h included
-  int memory_before = -1, memory_after = -1;  // the largest free block, in paragraphs
-  std::vector<int> faults;  // breaks, critical errors, answers (ignore, retry, abort, fail),
-                            // broken conventions
-  std::map<int, TextPage> pages;  // text-mode console runs: page 0 and the active page
-  int block = -1;                 // BLOCK runs: the paragraphs of the program's block
-};
-
-std::string hex(const std::string& bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string text;
-  for (unsigned char byte : bytes) {
-    text.push_back(digits[byte >> 4]);
-    text.push_back(digits[byte & 15]);
-  }
-  return text;
-}
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-// Break checking before a run alternates down each case file, so that the end is seen
-// giving back either setting.
-int break_checking_before(const std::vector<DosCase>& cases, size_t index) {
-  if (cases[index].break_checking != -1) return cases[index].break_checking;
-  return index % 2 == 0 ? 1 : 0;
-}
-
-std::string case_file(const std::vector<DosCase>& cases, int mixer_base) {
-  std::string text;
-  char line[64];
-  for (const DosCase& c : cases) {
-    // Two cases whose names agree in their first eight characters would share an output file.
-    if (c.name.size() > 8) ADD_FAILURE() << c.name << ": DOS keeps eight characters of a file name";
-    text += "CASE " + c.name + "\r\n";
-    for (const std::string& entry : c.environment) text += "ENV " + hex(entry) + "\r\n";
-    text += "TAIL " + hex(c.tail) + "\r\n";
-    if (c.graphics_mode != 0) {
-      std::snprintf(line, sizeof line, "GRAPHICS %X %X %X\r\n", c.graphics_mode, c.row, c.column);
-      text += line;
-    } else if (c.console) {
-      std::snprintf(line, sizeof line, "SCREEN %X %X\r\n", c.row, c.column);
-      text += line;
-    } else {
-      text += "OUT " + c.name + ".OUT\r\n";
-    }
-    if (c.memory != 0) {
-      std::snprintf(line, sizeof line, "MEM %X\r\n", c.memory);
-      text += line;
-    }
-    if (c.key_ticks != 0) {
-      std::snprintf(line, sizeof line, "KEYS %X\r\n", c.key_ticks);
-      text += line;
-    }
-    std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(cases, static_cast<size_t>(&c - cases.data())));
-    text += line;
-    text += c.directives;
-    std::snprintf(line, sizeof line, "MIXER %X %X\r\nRUN\r\n", mixer_base, kSentinel);
-    text += line;
-  }
-  return text;
-}
-
-std::map<std::string, DosRun> parse_results(const std::string& text, const std::string& dir) {
-  std::map<std::string, DosRun> runs;
-  std::istringstream in(text);
-  std::string line;
-  DosRun* run = nullptr;
-  TextPage* page = nullptr;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string word = line.substr(0, line.find(' '));
-    std::string rest = line.size() > word.size() ? line.substr(word.size() + 1) : "";
-    if (word == "START") {
-      run = &runs[rest];  // known from here on, even if its record never comes
-    } else if (word == "CASE") {
-      run = &runs[rest];
-      run->output = read_file(dir + "/" + rest + ".OUT");
-    } else if (run == nullptr) {
-      continue;
-    } else if (word == "STARTED") {
-      run->started = rest == "YES";
-    } else if (word == "EXIT") {
-      int status = std::stoi(rest, nullptr, 16);
-      run->termination = status >> 8;
-      run->exit_status = status & 0xFF;
-    } else if (word == "BREAK") {
-      run->break_flags = rest;
-    } else if (word == "VECTORS") {
-      // DOS points INT 22h at the EXEC call's return, so it may differ: RUNPV leaves it out
-      // of SAME and lists every vector that differs after the word.
-      run->vectors_same = rest.rfind("SAME", 0) == 0;
-      run->changed_vectors = rest.substr(rest.find(' ') == std::string::npos ? rest.size() : rest.find(' ') + 1);
-    } else if (word == "MEMORY") {
-      run->memory_before = std::stoi(rest.substr(0, 4), nullptr, 16);
-      run->memory_after = std::stoi(rest.substr(5, 4), nullptr, 16);
-    } else if (word == "FAULTS") {
-      std::istringstream counts(rest);
-      std::string count;
-      while (counts >> count) run->faults.push_back(std::stoi(count, nullptr, 16));
-    } else if (word == "CURSOR") {
-      run->cursor = rest;
-    } else if (word == "MIXER") {
-      run->mixer = std::stoi(rest, nullptr, 16);
-    } else if (word == "KEYSLEFT") {
-      run->keys_left = std::stoi(rest, nullptr, 16);
-    } else if (word == "PIXELS") {
-      run->lit_pixels = std::stoi(rest, nullptr, 16);
-    } else if (word == "PATTERN") {
-      run->pattern_changes = std::stoi(rest, nullptr, 16);
-    } else if (word == "ROWPIXELS") {
-      run->row_pixels = std::stoi(rest, nullptr, 16);
-    } else if (word == "ROW") {
-      run->rows.push_back(rest.substr(3));
-    } else if (word == "PAGE") {
-      page = &run->pages[std::stoi(rest.substr(0, 2), nullptr, 16)];
-      page->cursor = rest.substr(3);
-    } else if (word == "PROW" && page != nullptr) {
-      page->rows.push_back(rest.substr(3));
-    } else if (word == "PATTR" && page != nullptr) {
-      page->attributes.push_back(rest.substr(3));
-    } else if (word == "BLOCK") {
-      run->block = std::stoi(rest, nullptr, 16);
-    } else if (word == "END") {
-      run->ended = true;
-    }
-  }
-  return runs;
-}
-
-// One DOSBox start: the batch runs RUNPV once per case file, with the DOS version
-// that each file's cases need.
-struct Session {
-  std::vector<std::pair<std::string, std::vector<DosCase>>> files;  // file name, cases
-  std::vector<std::string> versions;                                // "VER SET" before each
-  int mixer_base;
-  std::string machine = "svga_s3";  // DOSBox's machine: adapter and BIOS
-};
-
-// What went wrong with the DOSBox starts themselves, for the test that checks them.
-std::string dosbox_trouble;
-
-std::map<std::string, DosRun> run_session(const Session& session, double* seconds) {
-  char pattern[] = "/tmp/pipvol-dosbox-XXXXXX";
-  std::string dir = mkdtemp(pattern);
-  write_file(dir + "/PIPVOL.COM", read_file(PIPVOL_COM));
-  write_file(dir + "/RUNPV.COM", read_file(RUNPV_COM));
-  char base[8];
-  std::snprintf(base, sizeof base, "%X", session.mixer_base);
-  write_file(dir + "/dosbox.conf",
-             "[sdl]\noutput=surface\n[dosbox]\nmachine=" + session.machine + "\nmemsize=16\n"
-                         "[cpu]\ncycles=max\n[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                         "[sblaster]\nsbtype=sb16\nsbbase=" +
-                 base + "\n[autoexec]\n");
-  std::string batch;
-  for (size_t i = 0; i < session.files.size(); ++i) {
-    const std::string& name = session.files[i].first;
-    write_file(dir + "/" + name + ".TXT", case_file(session.files[i].second, session.mixer_base));
-    batch += "VER SET " + session.versions[i] + "\r\nRUNPV " + name + ".TXT " + name + ".RES\r\n";
-  }
-  batch += "VER SET 5 0\r\n";
-  write_file(dir + "/RUN.BAT", batch);
-
-  // A run that hangs would keep DOSBox going for ever. A whole start takes a few seconds,
-  // so one still going after ten holds a case that hung: RUNPV has named it in its
-  // results, with no record after the name.
-  std::string command = "cd " + dir +
-                        " && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -k 2 10 dosbox "
-                        "-conf dosbox.conf -c 'mount c .' -c 'c:' -c 'CALL RUN.BAT' -c exit "
-                        ">dosbox.log 2>&1";
-  auto start = std::chrono::steady_clock::now();
-  int status = std::system(command.c_str());
-  *seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-
-  std::map<std::string, DosRun> runs;
-  for (const auto& file : session.files) {
-    for (const auto& run : parse_results(read_file(dir + "/" + file.first + ".RES"), dir)) {
-      runs.insert(run);
-    }
-    for (size_t i = 0; i < file.second.size(); ++i) {
-      auto found = runs.find(file.second[i].name);
-      if (found != runs.end()) found->second.break_requested = break_checking_before(file.second, i);
-    }
-  }
-  std::string hung;
-  for (const auto& [name, run] : runs) {
-    if (!run.ended) hung += " " + name;
-  }
-  if (status != 0) {
-    dosbox_trouble += "DOSBox did not finish" +
-                      (hung.empty() ? std::string() : "; started and never ended:" + hung) + "\n" +
-                      read_file(dir + "/dosbox.log");
-  }
-  std::system(("rm -rf " + dir).c_str());
-  // The cases that never had their turn get a fresh start, so that a hang costs only
-  // the case that hung.
-  if (status == 0 || hung.empty()) return runs;
-  Session rest{{}, {}, session.mixer_base};
-  rest.machine = session.machine;
-  for (size_t i = 0; i < session.files.size(); ++i) {
-    std::vector<DosCase> left;
-    for (const DosCase& c : session.files[i].second) {
-      if (runs.count(c.name) == 0) left.push_back(c);
-    }
-    if (left.empty()) continue;
-    rest.files.push_back({session.files[i].first, left});
-    rest.versions.push_back(session.versions[i]);
-  }
-  if (!rest.files.empty()) {
-    for (const auto& run : run_session(rest, seconds)) runs.insert(run);
-  }
-  return runs;
-}
 
 const std::string& kNoVariable = kNoVariableNotice;
 const std::string& kNoAddress = kNoAddressNotice;
@@ -293,34 +32,34 @@ struct Expectation {
 
 const std::vector<Expectation>& redirected_table() {
   static const std::vector<Expectation> table = {
-      {{"NOVAR", {}, " 2"}, kNoVariable + confirmation('2'), 0x80},
-      {{"LEVEL0", {kSb}, " 0"}, confirmation('0'), 0x00},
-      {{"LEVEL1", {kSb}, " 1"}, confirmation('1'), 0x40},
-      {{"LEVEL2", {kSb}, " 2"}, confirmation('2'), 0x80},
-      {{"LEVEL3", {kSb}, " 3"}, confirmation('3'), 0xC0},
-      {{"CLAMP9", {kSb}, " 9"}, confirmation('3'), 0xC0},
-      {{"HYPHEN", {kSb}, " -"}, confirmation('0'), 0x00},
-      {{"LETTER", {kSb}, " q"}, confirmation('3'), 0xC0},
-      {{"BLANKS3", {kSb}, "   3"}, confirmation('3'), 0xC0},
-      {{"USAGE", {kSb}, ""}, kUsage, kSentinel},
-      {{"USAGENO", {}, ""}, kNoVariable + kUsage, kSentinel},
-      {{"TWOCHARS", {kSb}, " 12"}, kUsage, kSentinel},
-      {{"TRAILING", {kSb}, " 2 "}, kUsage, kSentinel},
-      {{"SLASHQ", {kSb}, " /?"}, kUsage, kSentinel},
+      {{.name = "NOVAR", .tail = " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{.name = "LEVEL0", .environment = {kSb}, .tail = " 0"}, confirmation('0'), 0x00},
+      {{.name = "LEVEL1", .environment = {kSb}, .tail = " 1"}, confirmation('1'), 0x40},
+      {{.name = "LEVEL2", .environment = {kSb}, .tail = " 2"}, confirmation('2'), 0x80},
+      {{.name = "LEVEL3", .environment = {kSb}, .tail = " 3"}, confirmation('3'), 0xC0},
+      {{.name = "CLAMP9", .environment = {kSb}, .tail = " 9"}, confirmation('3'), 0xC0},
+      {{.name = "HYPHEN", .environment = {kSb}, .tail = " -"}, confirmation('0'), 0x00},
+      {{.name = "LETTER", .environment = {kSb}, .tail = " q"}, confirmation('3'), 0xC0},
+      {{.name = "BLANKS3", .environment = {kSb}, .tail = "   3"}, confirmation('3'), 0xC0},
+      {{.name = "USAGE", .environment = {kSb}, .tail = ""}, kUsage, kSentinel},
+      {{.name = "USAGENO", .tail = ""}, kNoVariable + kUsage, kSentinel},
+      {{.name = "TWOCHARS", .environment = {kSb}, .tail = " 12"}, kUsage, kSentinel},
+      {{.name = "TRAILING", .environment = {kSb}, .tail = " 2 "}, kUsage, kSentinel},
+      {{.name = "SLASHQ", .environment = {kSb}, .tail = " /?"}, kUsage, kSentinel},
       // A base that is not DOSBox's: the writes go elsewhere.
-      {{"OTHER", {"BLASTER=A260 I5 D1 T3"}, " 2"}, confirmation('2'), kSentinel},
+      {{.name = "OTHER", .environment = {"BLASTER=A260 I5 D1 T3"}, .tail = " 2"}, confirmation('2'), kSentinel},
       // Environment blocks that SET cannot make.
-      {{"LOWER", {"blaster=A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
-      {{"BLANKEQ", {"BLASTER =A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
-      {{"NAMEX", {"BLASTERX=A260 I5 D1 T3"}, " 2"}, kNoVariable + confirmation('2'), 0x80},
-      {{"TWOFIRST", {kSb, "BLASTER=A260 I5 D1 T3"}, " 1"}, confirmation('1'), 0x40},
-      {{"TWOOTHER", {"BLASTER=A260 I5 D1 T3", kSb}, " 1"}, confirmation('1'), kSentinel},
-      {{"SHORTA", {"BLASTER=T6 D1 I5 A22"}, " 2"}, kNoAddress + confirmation('2'), 0x80},
-      {{"TOOSHORT", {"BLASTER=A220"}, ""}, kTooShortNotice + kUsage, kSentinel},
-      {{"SPACEVAL", {"PATH=Z:\\", "BLASTER= A220 I5 D1"}, ""}, kUsage, kSentinel},
+      {{.name = "LOWER", .environment = {"blaster=A260 I5 D1 T3"}, .tail = " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{.name = "BLANKEQ", .environment = {"BLASTER =A260 I5 D1 T3"}, .tail = " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{.name = "NAMEX", .environment = {"BLASTERX=A260 I5 D1 T3"}, .tail = " 2"}, kNoVariable + confirmation('2'), 0x80},
+      {{.name = "TWOFIRST", .environment = {kSb, "BLASTER=A260 I5 D1 T3"}, .tail = " 1"}, confirmation('1'), 0x40},
+      {{.name = "TWOOTHER", .environment = {"BLASTER=A260 I5 D1 T3", kSb}, .tail = " 1"}, confirmation('1'), kSentinel},
+      {{.name = "SHORTA", .environment = {"BLASTER=T6 D1 I5 A22"}, .tail = " 2"}, kNoAddress + confirmation('2'), 0x80},
+      {{.name = "TOOSHORT", .environment = {"BLASTER=A220"}, .tail = ""}, kTooShortNotice + kUsage, kSentinel},
+      {{.name = "SPACEVAL", .environment = {"PATH=Z:\\", "BLASTER= A220 I5 D1"}, .tail = ""}, kUsage, kSentinel},
       // The environment DOSBox's own shell gives, as the demo passes it on: its BLASTER
       // names this session's card, so no notice and the register is written.
-      {{"INHERIT", {}, " 2", false, 0, 0, 0, 0, 0, "INHERIT\r\n"}, confirmation('2'), 0x80},
+      {{.name = "INHERIT", .tail = " 2", .directives = "INHERIT\r\n"}, confirmation('2'), 0x80},
   };
   return table;
 }
@@ -352,9 +91,8 @@ std::string ladder_name(int step) {
 // Runs in small memory blocks and in other display modes.
 std::vector<DosCase> small_memory_and_mode_cases() {
   std::vector<DosCase> cases;
-  auto sandwich = [&](const char* name, std::vector<std::string> environment, std::string tail,
-                      int paragraphs) {
-    DosCase c{name, std::move(environment), std::move(tail)};
+  auto sandwich = [&](const char* name, std::vector<std::string> environment, std::string tail, int paragraphs) {
+    DosCase c{.name = name, .environment = std::move(environment), .tail = std::move(tail)};
     c.directives = hex_line("SANDWICH", paragraphs);
     cases.push_back(c);
   };
@@ -365,7 +103,8 @@ std::vector<DosCase> small_memory_and_mode_cases() {
   sandwich("SANDNEM", {kSb}, " 2", ladder_start());
 
   auto last_row = [&](const char* name, int mode, int rows) {
-    DosCase c{name, {kSb}, " 2", true, rows - 1, 0, 0, mode};
+    DosCase c{
+        .name = name, .environment = {kSb}, .tail = " 2", .console = true, .row = rows - 1, .graphics_mode = mode};
     c.directives = hex_line("LITROW", rows - 2);  // the row scrolled in after the line
     cases.push_back(c);
   };
@@ -373,7 +112,7 @@ std::vector<DosCase> small_memory_and_mode_cases() {
   last_row("G13LAST", 0x13, 25);
   last_row("G04LAST", 0x04, 25);
 
-  DosCase forty{"ERR40", {kLongBlaster}, " 1", false, 0, 0, 0x160};
+  DosCase forty{.name = "ERR40", .environment = {kLongBlaster}, .tail = " 1", .memory = 0x160};
   forty.directives = hex_line("MODE", 1);
   cases.push_back(forty);
   return cases;
@@ -383,7 +122,7 @@ std::vector<DosCase> small_memory_and_mode_cases() {
 std::vector<DosCase> memory_ladder_cases() {
   std::vector<DosCase> cases;
   for (int step = 0; step < kLadderSteps; ++step) {
-    cases.push_back({ladder_name(step), {}, kLongTail, false, 0, 0, ladder_start() + step});
+    cases.push_back({.name = ladder_name(step), .tail = kLongTail, .memory = ladder_start() + step});
   }
   return cases;
 }
@@ -425,36 +164,47 @@ const std::vector<StrictCase>& strict_table() {
   const StrictEnding kFailedBreakMet = {0, 1, 1}, kFailedNoBreak = {0, 1, 0};
   const StrictEnding kNormal = {0, 0, 0};
   static const std::vector<StrictCase> table = {
-      {{"BNOTE", {}, " 2", false, 0, 0, 0, 0, 0, device_break(5)}, "No B", kSentinel, kCtrlC, kCtrlC},
-      {{"BCONF", {kSb}, " 2", false, 0, 0, 0, 0, 0, device_break(10)}, "PC speake", 0x80, kCtrlC, kCtrlC},
-      {{"BUSAGE", {kSb}, "", false, 0, 0, 0, 0, 0, device_break(30)}, kUsageStart, kSentinel, kCtrlC, kCtrlC},
-      {{"BEXIT", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 4C", 1)}, confirmation('2'), 0x80,
-       kCtrlCAtExit, kNoneAtExit},
+      {.run = {.name = "BNOTE", .tail = " 2", .directives = device_break(5)},
+       .output = "No B", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kCtrlC},
+      {.run = {.name = "BCONF", .environment = {kSb}, .tail = " 2", .directives = device_break(10)},
+       .output = "PC speake", .mixer = 0x80, .with_checking = kCtrlC, .without_checking = kCtrlC},
+      {.run = {.name = "BUSAGE", .environment = {kSb}, .tail = "", .directives = device_break(30)},
+       .output = kUsageStart, .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kCtrlC},
+      {.run = {.name = "BEXIT", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 4C", 1)},
+       .output = confirmation('2'), .mixer = 0x80, .with_checking = kCtrlCAtExit, .without_checking = kNoneAtExit},
       // At the three break-checking calls: reading the caller's state (before PIPVOL's
       // own handler is in, so the caller's ends the run), switching it off (PIPVOL's
       // handler gives it back), and restoring it (the break waits for the exit call).
       // Without break checking DOS never meets the break there.
-      {{"BGET", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 1)}, "", kSentinel, kCtrlC, kNormal, 0,
-       kConfirmation2.c_str(), 0x80},
-      {{"BSET", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 2)}, "", kSentinel, kCtrlC, kNormal, 0,
-       kConfirmation2.c_str(), 0x80},
-      {{"BREST", {kSb}, " 2", false, 0, 0, 0, 0, 0, hex_line("BREAKAT 33", 3)}, confirmation('2'), 0x80,
-       kCtrlCAtExit, kNoneAtExit},
-      {{"BREPORT", {no_room}, " 1", false, 0, 0, 0x160, 0, 0, hex_line("BREAKAT 4C", 1)}, kReportHead, kSentinel,
-       kFailedBreakMet, kFailedNoBreak},
+      {.run = {.name = "BGET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 1)},
+       .output = "", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kNormal,
+       .output_without_checking = kConfirmation2.c_str(), .mixer_without_checking = 0x80},
+      {.run = {.name = "BSET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 2)},
+       .output = "", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kNormal,
+       .output_without_checking = kConfirmation2.c_str(), .mixer_without_checking = 0x80},
+      {.run = {.name = "BREST", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 3)},
+       .output = confirmation('2'), .mixer = 0x80, .with_checking = kCtrlCAtExit, .without_checking = kNoneAtExit},
+      {.run = {.name = "BREPORT", .environment = {no_room}, .tail = " 1", .memory = 0x160,
+               .directives = hex_line("BREAKAT 4C", 1)},
+       .output = kReportHead, .mixer = kSentinel, .with_checking = kFailedBreakMet, .without_checking = kFailedNoBreak},
       // At "Hit any key to return to system": a Ctrl-Break ends the wait as a key and
       // leaves DOS's break flag set for the exit call; a Ctrl-C key is only a key there.
-      {{"BKEY", {no_room}, " 1", true, 2, 0, 0x160, 0, 8, "KEY 0\r\n"}, "", kSentinel, kFailedBreakMet,
-       kFailedNoBreak},
-      {{"BCKEY", {no_room}, " 1", true, 2, 0, 0x160, 0, 8, "KEY 2E03\r\n"}, "", kSentinel, kFailedNoBreak,
-       kFailedNoBreak},
+      {.run = {.name = "BKEY", .environment = {no_room}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+               .key_ticks = 8, .directives = "KEY 0\r\n"},
+       .output = "", .mixer = kSentinel, .with_checking = kFailedBreakMet, .without_checking = kFailedNoBreak},
+      {.run = {.name = "BCKEY", .environment = {no_room}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+               .key_ticks = 8, .directives = "KEY 2E03\r\n"},
+       .output = "", .mixer = kSentinel, .with_checking = kFailedNoBreak, .without_checking = kFailedNoBreak},
       // Every write to handle 1 meets a write fault: "ignore" skips it, and where the error
       // allows no ignore, DOS 3.1 and later fail the write instead. Either way PIPVOL goes
       // on, and no question is asked.
-      {{"CCONF", {kSb}, " 2", false, 0, 0, 0, 0, 0, "CRITICAL 38\r\n"}, "", 0x80, kNormal, kNormal, 29},
-      {{"CUSAGE", {kSb}, "", false, 0, 0, 0, 0, 0, "CRITICAL 38\r\n"}, "", kSentinel, kNormal, kNormal,
-       static_cast<int>(kUsage.size())},
-      {{"CFAIL", {kSb}, " 2", false, 0, 0, 0, 0, 0, "CRITICAL 18\r\n"}, "", 0x80, kNormal, kNormal, 29},
+      {.run = {.name = "CCONF", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 38\r\n"},
+       .output = "", .mixer = 0x80, .with_checking = kNormal, .without_checking = kNormal, .critical_errors = 29},
+      {.run = {.name = "CUSAGE", .environment = {kSb}, .tail = "", .directives = "CRITICAL 38\r\n"},
+       .output = "", .mixer = kSentinel, .with_checking = kNormal, .without_checking = kNormal,
+       .critical_errors = static_cast<int>(kUsage.size())},
+      {.run = {.name = "CFAIL", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 18\r\n"},
+       .output = "", .mixer = 0x80, .with_checking = kNormal, .without_checking = kNormal, .critical_errors = 29},
   };
   return table;
 }
@@ -533,14 +283,31 @@ const std::string kJunkUpperHalves = hex_line("UPPER", 0xABCD);
 // counted.
 std::vector<DosCase> scrolling_console_cases() {
   std::vector<DosCase> cases = {
-      {"FITLAST", {kSb}, " 2", true, 24, 60},  // the line does not fit after column 60
-      {"USELAST", {kSb}, "", true, 24, 0},
-      {"KEYLAST", {kLongBlaster}, " 1", true, 24, 0, 0x160, 0, 9},
+      {.name = "FITLAST",
+       .environment = {kSb},
+       .tail = " 2",
+       .console = true,
+       .row = 24,
+       .column = 60},  // the line does not fit after column 60
+      {.name = "USELAST", .environment = {kSb}, .tail = "", .console = true, .row = 24},
+      {.name = "KEYLAST",
+       .environment = {kLongBlaster},
+       .tail = " 1",
+       .console = true,
+       .row = 24,
+       .memory = 0x160,
+       .key_ticks = 9},
   };
   for (int mode : {0x12, 0x13, 0x04}) {
     char name[16];
     std::snprintf(name, sizeof name, "G%02XLINE", mode);
-    cases.push_back({name, {kSb}, " 2", true, 2, 0, 0, mode, 0, hex_line("LITROW", 2)});
+    cases.push_back({.name = name,
+                     .environment = {kSb},
+                     .tail = " 2",
+                     .console = true,
+                     .row = 2,
+                     .graphics_mode = mode,
+                     .directives = hex_line("LITROW", 2)});
   }
   return cases;
 }
@@ -548,8 +315,19 @@ std::vector<DosCase> scrolling_console_cases() {
 // Mode 3 with display page 1 active.
 std::vector<DosCase> display_page_cases() {
   return {
-      {"PAGE1", {kSb}, " 3", true, 5, 10, 0, 0, 0, text_page_line(3, 1)},
-      {"PAGE1LST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 1)},
+      {.name = "PAGE1",
+       .environment = {kSb},
+       .tail = " 3",
+       .console = true,
+       .row = 5,
+       .column = 10,
+       .directives = text_page_line(3, 1)},
+      {.name = "PAGE1LST",
+       .environment = {kSb},
+       .tail = " 2",
+       .console = true,
+       .row = 24,
+       .directives = text_page_line(3, 1)},
   };
 }
 
@@ -557,19 +335,40 @@ std::vector<DosCase> display_page_cases() {
 // it (mode 7, text memory at B000h). DOSBox downgrades the SB16 on both, so these runs
 // are judged by the screen alone.
 std::vector<Session> other_adapter_sessions() {
-  Session cga{{{"CGA",
-                {{"CGALAST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 0)},
-                 {"CGAP1LST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(3, 1)}}}},
-              {"5 0"},
-              0x220,
-              "cga"};
-  Session mda{{{"MDA",
-                {{"MDA", {kSb}, " 3", true, 5, 10, 0, 0, 0, text_page_line(7, 0)},
-                 {"MDALAST", {kSb}, " 2", true, 24, 0, 0, 0, 0, text_page_line(7, 0)}}}},
-              {"5 0"},
-              0x220,
-              "hercules"};
-  return {cga, mda};
+  auto on = [](const char* machine, const char* file, std::vector<DosCase> cases) {
+    return Session{.files = {{.name = file, .cases = std::move(cases)}},
+                   .machine = {.machine = machine, .card = 0x220},
+                   .marker = kSentinel};
+  };
+  return {
+      on("cga", "CGA",
+         {{.name = "CGALAST",
+           .environment = {kSb},
+           .tail = " 2",
+           .console = true,
+           .row = 24,
+           .directives = text_page_line(3, 0)},
+          {.name = "CGAP1LST",
+           .environment = {kSb},
+           .tail = " 2",
+           .console = true,
+           .row = 24,
+           .directives = text_page_line(3, 1)}}),
+      on("hercules", "MDA",
+         {{.name = "MDA",
+           .environment = {kSb},
+           .tail = " 3",
+           .console = true,
+           .row = 5,
+           .column = 10,
+           .directives = text_page_line(7, 0)},
+          {.name = "MDALAST",
+           .environment = {kSb},
+           .tail = " 2",
+           .console = true,
+           .row = 24,
+           .directives = text_page_line(7, 0)}}),
+  };
 }
 
 // ---- The start-up's edges ----
@@ -594,15 +393,15 @@ int least_running_block() {
 struct RunExpectation {
   DosCase run;
   std::string output;
-  bool whole_output;  // false: the head of a run-time error report, its place after it
+  bool whole_output = true;  // false: the head of a run-time error report, its place after it
   int exit_status;
   int mixer;
-  int block;  // the program's block in paragraphs, -1: not pinned
+  int block = -1;  // the program's block in paragraphs, -1: not pinned
 };
 
 DosCase in_block(const char* name, std::vector<std::string> environment, std::string tail, int paragraphs,
                  const std::string& more = "") {
-  DosCase c{name, std::move(environment), std::move(tail)};
+  DosCase c{.name = name, .environment = std::move(environment), .tail = std::move(tail)};
   c.directives = hex_line("BLOCK", paragraphs) + more;
   return c;
 }
@@ -615,11 +414,16 @@ const std::vector<RunExpectation>& exact_block_table() {
     // The usage text with no BLASTER takes no string space, which the least block may
     // lack.
     return std::vector<RunExpectation>{
-        {in_block("LEAST", {}, "", least), kNoVariable + kUsage, true, 0, kSentinel, least},
-        {in_block("BELOW", {}, "", least - 1), "Not enough memory\r\n", true, 1, kSentinel, least - 1},
-        {in_block("B0FFF", {kSb}, " 2", 0x0FFF), confirmation('2'), true, 0, 0x80, 0x0FFF},
-        {in_block("B1000", {kSb}, " 2", 0x1000), confirmation('2'), true, 0, 0x80, 0x1000},
-        {in_block("B1001", {kSb}, " 2", 0x1001), confirmation('2'), true, 0, 0x80, 0x1001},
+        {.run = in_block("LEAST", {}, "", least),
+         .output = kNoVariable + kUsage, .exit_status = 0, .mixer = kSentinel, .block = least},
+        {.run = in_block("BELOW", {}, "", least - 1),
+         .output = "Not enough memory\r\n", .exit_status = 1, .mixer = kSentinel, .block = least - 1},
+        {.run = in_block("B0FFF", {kSb}, " 2", 0x0FFF),
+         .output = confirmation('2'), .exit_status = 0, .mixer = 0x80, .block = 0x0FFF},
+        {.run = in_block("B1000", {kSb}, " 2", 0x1000),
+         .output = confirmation('2'), .exit_status = 0, .mixer = 0x80, .block = 0x1000},
+        {.run = in_block("B1001", {kSb}, " 2", 0x1001),
+         .output = confirmation('2'), .exit_status = 0, .mixer = 0x80, .block = 0x1001},
     };
   }();
   return table;
@@ -630,17 +434,19 @@ const std::vector<RunExpectation>& exact_block_table() {
 // refusal.
 const std::vector<RunExpectation>& junk_register_table() {
   static const std::vector<RunExpectation> table = [] {
-    DosCase level{"JUNKLVL", {kSb}, " 2"}, usage{"JUNKUSE", {kSb}, ""};
-    DosCase error{"JUNKOSS", {kLongBlaster}, " 1", false, 0, 0, 0x160};
+    DosCase level{.name = "JUNKLVL", .environment = {kSb}, .tail = " 2"},
+        usage{.name = "JUNKUSE", .environment = {kSb}, .tail = ""};
+    DosCase error{.name = "JUNKOSS", .environment = {kLongBlaster}, .tail = " 1", .memory = 0x160};
     for (DosCase* c : {&level, &usage, &error}) c->directives = kJunkUpperHalves;
     int least = least_running_block();
     return std::vector<RunExpectation>{
-        {level, confirmation('2'), true, 0, 0x80, -1},
-        {usage, kUsage, true, 0, kSentinel, -1},
-        {error, kReportHead, false, 1, kSentinel, -1},
-        {in_block("JUNKSML", {kSb}, " 2", 0x200, kJunkUpperHalves), confirmation('2'), true, 0, 0x80, 0x200},
-        {in_block("JUNKNEM", {kSb}, " 2", least - 1, kJunkUpperHalves), "Not enough memory\r\n", true, 1,
-         kSentinel, least - 1},
+        {.run = level, .output = confirmation('2'), .exit_status = 0, .mixer = 0x80},
+        {.run = usage, .output = kUsage, .exit_status = 0, .mixer = kSentinel},
+        {.run = error, .output = kReportHead, .whole_output = false, .exit_status = 1, .mixer = kSentinel},
+        {.run = in_block("JUNKSML", {kSb}, " 2", 0x200, kJunkUpperHalves),
+         .output = confirmation('2'), .exit_status = 0, .mixer = 0x80, .block = 0x200},
+        {.run = in_block("JUNKNEM", {kSb}, " 2", least - 1, kJunkUpperHalves),
+         .output = "Not enough memory\r\n", .exit_status = 1, .mixer = kSentinel, .block = least - 1},
     };
   }();
   return table;
@@ -654,15 +460,15 @@ std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
 
 // The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
 // pages, exact blocks and junk in the registers at entry.
-std::vector<std::pair<std::string, std::vector<DosCase>>> further_case_files() {
+std::vector<CaseFile> further_case_files() {
   std::vector<DosCase> junk = cases_of(junk_register_table());
-  DosCase console{"JUNKSCR", {kSb}, " 3", true, 5, 10};
+  DosCase console{.name = "JUNKSCR", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10};
   console.directives = kJunkUpperHalves;
   junk.push_back(console);
-  return {{"SCROLLS", scrolling_console_cases()},
-          {"PAGES", display_page_cases()},
-          {"BLOCKS", cases_of(exact_block_table())},
-          {"UPPER", junk}};
+  return {{.name = "SCROLLS", .cases = scrolling_console_cases()},
+          {.name = "PAGES", .cases = display_page_cases()},
+          {.name = "BLOCKS", .cases = cases_of(exact_block_table())},
+          {.name = "UPPER", .cases = junk}};
 }
 
 class PipvolInDosbox : public testing::Test {
@@ -670,33 +476,50 @@ class PipvolInDosbox : public testing::Test {
   static void SetUpTestSuite() {
     std::vector<DosCase> main;
     for (const Expectation& e : redirected_table()) main.push_back(e.run);
-    main.push_back({"SCREEN", {kSb}, " 3", true, 5, 10});
-    main.push_back({"BOTTOM", {}, " 1", true, 24, 0});
-    main.push_back({"FIT", {kSb}, " 2", true, 3, 60});
-    main.push_back({"FULLROW", {kSb}, "", true, 10, 0});
-    main.push_back({"VGA12", {kSb}, " 2", true, 2, 0, 0, 0x12});
-    main.push_back({"VGA12NO", {kSb}, "", true, 2, 0, 0, 0x12});
-    main.push_back({"NOROOM", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", false, 0, 0, 0x160});
-    main.push_back({"KEYWAIT", {"BLASTER=A220 " + std::string(3000, 'x')}, " 1", true, 2, 0, 0x160, 0, 18});
-    Session at_220{{{"MAIN", main},
-                    {"DOS20", {{"DOS20", {kSb}, " 2"}}},
-                    {"DOS10", {{"DOS10", {kSb}, " 2"}}},
-                    {"DOS210", {{"DOS210", {kSb}, " 2"}}},
-                    {"SMALL", small_memory_and_mode_cases()},
-                    {"LADDER", memory_ladder_cases()},
-                    {"DOS1LOW", {{"DOS1LOW", {kSb}, " 2", false, 0, 0, ladder_start()}}},
-                    {"STRICT", strict_cases()}},
-                   {"5 0", "2 0", "1 0", "2 10", "5 0", "5 0", "1 0", "5 0"},
-                   0x220};
-    for (const auto& file : further_case_files()) {
-      at_220.files.push_back(file);
-      at_220.versions.push_back("5 0");
-    }
-    runs_ = new std::map<std::string, DosRun>(run_session(at_220, &seconds_));
-    Session at_240{{{"B240", {{"TYPICAL", {"BLASTER=A240 I7 D1 H5 P330 T6"}, " 2"}}}}, {"5 0"}, 0x240};
-    for (const auto& run : run_session(at_240, &seconds_)) runs_->insert(run);
-    for (const Session& session : other_adapter_sessions()) {
-      for (const auto& run : run_session(session, &seconds_)) runs_->insert(run);
+    main.push_back({.name = "SCREEN", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10});
+    main.push_back({.name = "BOTTOM", .tail = " 1", .console = true, .row = 24});
+    main.push_back({.name = "FIT", .environment = {kSb}, .tail = " 2", .console = true, .row = 3, .column = 60});
+    main.push_back({.name = "FULLROW", .environment = {kSb}, .tail = "", .console = true, .row = 10});
+    main.push_back(
+        {.name = "VGA12", .environment = {kSb}, .tail = " 2", .console = true, .row = 2, .graphics_mode = 0x12});
+    main.push_back(
+        {.name = "VGA12NO", .environment = {kSb}, .tail = "", .console = true, .row = 2, .graphics_mode = 0x12});
+    main.push_back(
+        {.name = "NOROOM", .environment = {"BLASTER=A220 " + std::string(3000, 'x')}, .tail = " 1", .memory = 0x160});
+    main.push_back({.name = "KEYWAIT",
+                    .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                    .tail = " 1",
+                    .console = true,
+                    .row = 2,
+                    .memory = 0x160,
+                    .key_ticks = 18});
+    auto one = [](const char* name, const char* version, DosCase c) {
+      return CaseFile{.name = name, .cases = {std::move(c)}, .dos_version = version};
+    };
+    Session at_220{.files = {{.name = "MAIN", .cases = main},
+                             one("DOS20", "2 0", {.name = "DOS20", .environment = {kSb}, .tail = " 2"}),
+                             one("DOS10", "1 0", {.name = "DOS10", .environment = {kSb}, .tail = " 2"}),
+                             one("DOS210", "2 10", {.name = "DOS210", .environment = {kSb}, .tail = " 2"}),
+                             {.name = "SMALL", .cases = small_memory_and_mode_cases()},
+                             {.name = "LADDER", .cases = memory_ladder_cases()},
+                             one("DOS1LOW", "1 0",
+                                 {.name = "DOS1LOW", .environment = {kSb}, .tail = " 2", .memory = ladder_start()}),
+                             {.name = "STRICT", .cases = strict_cases()}},
+                   .machine = {.card = 0x220},
+                   .marker = kSentinel};
+    for (const CaseFile& file : further_case_files()) at_220.files.push_back(file);
+    Session at_240{.files = {one("B240", "5 0",
+                                 {.name = "TYPICAL", .environment = {"BLASTER=A240 I7 D1 H5 P330 T6"}, .tail = " 2"})},
+                   .machine = {.card = 0x240},
+                   .marker = kSentinel};
+    std::vector<Session> sessions = other_adapter_sessions();
+    sessions.insert(sessions.begin(), {at_220, at_240});
+    runs_ = new std::map<std::string, DosRun>;
+    for (const Session& session : sessions) {
+      SessionResults results = run_session(session);
+      runs_->insert(results.runs.begin(), results.runs.end());
+      trouble_ += results.trouble;
+      seconds_ += results.seconds;
     }
     std::printf("DOSBox runs took %.1f s\n", seconds_);
   }
@@ -714,12 +537,14 @@ class PipvolInDosbox : public testing::Test {
 
   static std::map<std::string, DosRun>* runs_;
   static double seconds_;
+  static std::string trouble_;  // what went wrong with the DOSBox starts themselves
 };
 
 std::map<std::string, DosRun>* PipvolInDosbox::runs_ = nullptr;
 double PipvolInDosbox::seconds_ = 0;
+std::string PipvolInDosbox::trouble_;
 
-TEST_F(PipvolInDosbox, EveryDosboxStartFinishes) { EXPECT_EQ(dosbox_trouble, ""); }
+TEST_F(PipvolInDosbox, EveryDosboxStartFinishes) { EXPECT_EQ(trouble_, ""); }
 
 TEST_F(PipvolInDosbox, TypicalRunSetsTheRegisterAtTheBlasterBase) {
   const DosRun& r = run("TYPICAL");
@@ -939,10 +764,10 @@ TEST_F(PipvolInDosbox, MemoryLadderFromRefusalToUsage) {
     SCOPED_TRACE(ladder_name(step));
     const DosRun& r = run(ladder_name(step));
     if (!r.started) continue;
-    std::string kind = r.output == "Not enough memory\r\n"                          ? "refused"
+    std::string kind = r.output == "Not enough memory\r\n"                               ? "refused"
                        : r.output.rfind(kNoVariable + "\r\nOut of string space", 0) == 0 ? "tail"
-                       : r.output == kNoVariable + kUsage                             ? "usage"
-                                                                                      : r.output;
+                       : r.output == kNoVariable + kUsage                                ? "usage"
+                                                                                         : r.output;
     if (kind == "refused") {
       EXPECT_EQ(r.exit_status, 1);
       EXPECT_TRUE(previous == "none" || previous == "refused") << previous;
@@ -1047,8 +872,7 @@ const TextPage& page_of(const DosRun& r, int page) {
 void expect_attributes(const TextPage& page, size_t scrolls, int filler) {
   for (size_t row = 0; row < page.attributes.size(); ++row) {
     bool scrolled_in = row + 1 + scrolls >= kTextRows && row + 1 < kTextRows;
-    EXPECT_EQ(page.attributes[row], attribute_row(scrolled_in ? kPlainAttribute : filler))
-        << "row " << row;
+    EXPECT_EQ(page.attributes[row], attribute_row(scrolled_in ? kPlainAttribute : filler)) << "row " << row;
   }
 }
 
@@ -1063,8 +887,7 @@ void expect_untouched(const TextPage& page, char first_letter, int filler) {
 
 // A start on the bottom row with one line to write: a scroll at the start and one after
 // the line, which stands on the window's last row; the display's last row is kept.
-void expect_line_from_the_bottom_row(const TextPage& page, char first_letter, int filler,
-                                     const std::string& line) {
+void expect_line_from_the_bottom_row(const TextPage& page, char first_letter, int filler, const std::string& line) {
   ASSERT_EQ(page.rows.size(), kTextRows);
   for (size_t row = 0; row < kTextRows - 3; ++row) {
     EXPECT_EQ(page.rows[row], known_row(first_letter, row + 2)) << "row " << row;

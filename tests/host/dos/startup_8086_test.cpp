@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "host/dos/elf_symbols.h"
-#include "host/dos/startup_run.h"
+#include "harness/elf/elf_symbols.h"
+#include "harness/native/files.h"
+#include "harness/cpu8086/startup_run.h"
 
 // Names for the test's failure messages.
 void PrintTo(Processor processor, std::ostream* out) {
@@ -53,8 +52,8 @@ struct Program {
 
 Program read_program() {
   Program program;
-  std::ifstream in(PIPVOL_COM, std::ios::binary);
-  program.image.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  const std::string bytes = read_file(PIPVOL_COM);
+  program.image.assign(bytes.begin(), bytes.end());
   std::map<std::string, uint32_t> symbols = elf_symbols(PIPVOL_COM_ELF);
   for (const char* name : {"processor_known", "__bss_end", "STACK_RESERVE"}) {
     if (symbols.count(name) == 0) program.problem += std::string(PIPVOL_COM_ELF " lacks ") + name + ". ";

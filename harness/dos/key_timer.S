@@ -1,0 +1,48 @@
+# A timer-tick hook for RUNPV: after a set number of ticks it puts one key into the
+# BIOS keyboard buffer, as if typed while the program under test waits, or types a
+# Ctrl-Break.
+# dos harness: 16-bit real mode.
+        .code16
+        .text
+
+        # The BIOS data area's keyboard ring; keep in step with host/dos/data_areas.h.
+        .set    BDA_SEGMENT, 0x40
+        .set    KEY_HEAD, 0x1A
+        .set    KEY_TAIL, 0x1C
+        .set    KEY_RING_START, 0x1E
+        .set    KEY_RING_END, 0x3E
+
+        .globl  key_timer_handler
+key_timer_handler:
+        cmpw    $0, %cs:key_countdown
+        je      .Lchain
+        decw    %cs:key_countdown
+        jnz     .Lchain
+        push    %ds
+        push    %ax
+        push    %bx
+        mov     $BDA_SEGMENT, %ax
+        mov     %ax, %ds
+        mov     KEY_TAIL, %bx
+        mov     %cs:key_to_type, %ax
+        test    %ax, %ax
+        jnz     .Lstore_key
+        # Ctrl-Break, the BIOS way: the buffer emptied, a 0000h key stored, and DOS's
+        # break flag set, as DOS's INT 1Bh handler sets it.
+        mov     %bx, KEY_HEAD
+        movb    $1, %cs:strict_break_pending
+.Lstore_key:
+        mov     %ax, (%bx)
+        add     $2, %bx
+        cmp     $KEY_RING_END, %bx
+        jne     .Lstore_tail
+        mov     $KEY_RING_START, %bx
+.Lstore_tail:
+        mov     %bx, KEY_TAIL
+        pop     %bx
+        pop     %ax
+        pop     %ds
+.Lchain:
+        ljmp    *%cs:previous_timer_tick
+
+        .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,132 @@
+# The harness's strict DOS: the INT 21h hook's moves between the caller's stack and a
+# stack of this program's own, and the interrupt calls. What to do with each call is
+# decided in strict_dos.cpp, on the own stack, where SS = DS = CS as C++ code needs.
+# dos harness: 16-bit real mode, a 386 or later.
+        .code16
+        .text
+
+        # Keep in step with strict_dos.cpp.
+        .set    ACT_PASS, 0
+        .set    ACT_RETURN, 1
+        .set    ACT_BREAK, 2
+        .set    ACT_CRITICAL, 3
+        .set    ACT_END, 4
+
+        # The caller's registers go onto the own stack, where C++ sees them as a DosCall.
+        .macro  TO_OWN_STACK
+        mov     %cs:strict_segment, %ss
+        mov     $strict_stack_top, %esp
+        pushal
+        push    %ds
+        push    %es
+        push    %cs
+        pop     %ds
+        push    %cs
+        pop     %es
+        cld
+        .endm
+
+        .macro  FROM_OWN_STACK
+        pop     %es
+        pop     %ds
+        popal
+        .endm
+
+        .macro  TO_CALLER_STACK
+        mov     %cs:strict_caller_ss, %ss
+        mov     %cs:strict_caller_esp, %esp
+        .endm
+
+        .globl  strict_dos_int21
+strict_dos_int21:
+        # The harness's own calls, and those of a handler the hook has called, go
+        # straight on to DOS.
+        cmpb    $0, %cs:strict_busy
+        jne     .Lchain
+        push    %bp
+        mov     %sp, %bp
+        push    %ax
+        mov     %cs, %ax
+        cmp     %ax, 4(%bp)
+        pop     %ax
+        pop     %bp
+        je      .Lchain
+        movb    $1, %cs:strict_busy
+        mov     %ss, %cs:strict_caller_ss
+        mov     %esp, %cs:strict_caller_esp
+        TO_OWN_STACK
+        movzwl  %sp, %eax
+        calll   strict_dos_decide
+.Lact:
+        cmp     $ACT_RETURN, %al
+        je      .Lreturn
+        cmp     $ACT_BREAK, %al
+        je      .Lbreak
+        cmp     $ACT_CRITICAL, %al
+        je      .Lcritical
+        cmp     $ACT_END, %al
+        je      .Lend
+        FROM_OWN_STACK
+        TO_CALLER_STACK
+        movb    $0, %cs:strict_busy
+.Lchain:
+        ljmp    *%cs:strict_previous_dos
+
+        # Back to the caller with the registers C++ left, and its carry flag.
+.Lreturn:
+        FROM_OWN_STACK
+        TO_CALLER_STACK
+        push    %bp
+        mov     %sp, %bp
+        andw    $0xFFFE, 6(%bp)
+        cmpb    $0, %cs:strict_return_carry
+        je      1f
+        orw     $1, 6(%bp)
+1:      pop     %bp
+        movb    $0, %cs:strict_busy
+        iret
+
+        # INT 23h on the caller's stack and registers, as at its call; C++ then reads how
+        # the handler returned.
+.Lbreak:
+        FROM_OWN_STACK
+        TO_CALLER_STACK
+        int     $0x23
+        mov     %esp, %cs:strict_handler_esp
+        setc    %cs:strict_handler_carry
+        TO_OWN_STACK
+        movzwl  %sp, %eax
+        calll   strict_dos_after_break
+        jmp     .Lact
+
+        # INT 24h on the own stack, which stands for DOS's, with the registers C++ set.
+.Lcritical:
+        FROM_OWN_STACK
+        int     $0x24
+        mov     %esp, %cs:strict_handler_esp
+        TO_OWN_STACK
+        movzwl  %sp, %eax
+        calll   strict_dos_after_critical
+        jmp     .Lact
+
+        # DOS ends the program (errorlevel 0); the harness records how it ended.
+.Lend:
+        FROM_OWN_STACK
+        TO_CALLER_STACK
+        mov     $0x4C00, %ax
+        movb    $0, %cs:strict_busy
+        ljmp    *%cs:strict_previous_dos
+
+        # The break handler a shell gives the programs it starts: DOS is to end them.
+        .globl  strict_parent_break
+strict_parent_break:
+        stc
+        lret
+
+        .bss
+        .balign 4
+        .skip   1024
+        .globl  strict_stack_top
+strict_stack_top:
+
+        .section .note.GNU-stack, "", @progbits

@@ -1,0 +1,225 @@
+// The harness's strict DOS: what it does with each INT 21h call of the program it runs.
+// Called from strict_dos.S on a stack of this program's own.
+// dos harness: freestanding C++, called on its own stack.
+#include "harness/dos/strict_dos.h"
+
+#include "harness/dos/dos_calls.h"
+#include "host/dos/data_areas.h"
+
+StrictDosSettings strict_settings;
+StrictDosRecord strict_record;
+
+namespace {
+
+/// The caller's registers as strict_dos.S pushes them (PUSHAD, then DS, then ES).
+struct DosCall {
+  uint16_t es, ds;
+  uint32_t edi, esi, ebp, esp, ebx, edx, ecx, eax;
+};
+
+}  // namespace
+
+// Shared with strict_dos.S (and, for the break flag, key_timer.S).
+extern "C" {
+[[gnu::used]] volatile uint8_t strict_break_pending;
+[[gnu::used]] uint8_t strict_busy;
+[[gnu::used]] uint16_t strict_segment;
+[[gnu::used]] FarPointer strict_previous_dos;
+[[gnu::used]] uint16_t strict_caller_ss;
+[[gnu::used]] uint32_t strict_caller_esp;
+[[gnu::used]] uint32_t strict_handler_esp;
+[[gnu::used]] uint8_t strict_handler_carry;
+[[gnu::used]] uint8_t strict_return_carry;
+extern uint8_t strict_stack_top[];
+void strict_dos_int21();
+void strict_parent_break();
+}
+
+namespace {
+
+// Keep in step with strict_dos.S.
+constexpr uint8_t kPass = 0;     // on to DOS as it is
+constexpr uint8_t kReturn = 1;   // back to the caller with the registers set here
+constexpr uint8_t kBreak = 2;    // INT 23h, then strict_dos_after_break()
+constexpr uint8_t kCritical = 3; // INT 24h, then strict_dos_after_critical()
+constexpr uint8_t kEnd = 4;      // DOS ends the program
+
+constexpr uint8_t kDosVector = 0x21;
+constexpr uint8_t kBreakVector = 0x23;
+constexpr uint8_t kWriteFunction = 0x40;
+constexpr uint16_t kStandardOutput = 1;
+
+constexpr uint8_t kCtrlC = 0x03;
+
+// INT 24h: AH bit 7 a character device, bit 0 a write; DI's low byte the error.
+constexpr uint8_t kCharacterDevice = 0x80;
+constexpr uint8_t kOnWrite = 0x01;
+constexpr uint16_t kWriteFault = 0x0A;
+constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
+constexpr uint8_t kFailAllowed = 0x08, kRetryAllowed = 0x10, kIgnoreAllowed = 0x20;
+constexpr uint16_t kFailedOnCriticalError = 0x53;  // the extended error of a failed call
+// A handler that always retries would loop for ever on an error that stays.
+constexpr uint8_t kMostRetries = 16;
+
+constexpr uint8_t kEndedAsOnBreak = 1;
+constexpr uint8_t kEndedAsOnAbort = 2;
+
+/// The header of the device the write faults on, as BP:SI points at it.
+struct DeviceHeader {
+  uint16_t next_offset, next_segment, attribute, strategy, interrupt;
+  char name[8];
+};
+const DeviceHeader kPrinter = {0xFFFF, 0xFFFF, 0x8000, 0, 0, {'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '}};
+
+uint16_t breaks_to_go;
+FarPointer previous_break;
+DosCall caller;    // the write that met the critical error, as its caller made it
+DosCall expected;  // the registers the critical-error handler was given
+uint8_t retries;
+
+uint8_t function_of(const DosCall& call) { return static_cast<uint8_t>(call.eax >> 8); }
+uint16_t low(uint32_t value) { return static_cast<uint16_t>(value); }
+uint32_t with_low(uint32_t value, uint16_t low_half) { return (value & 0xFFFF0000u) | low_half; }
+
+void write_console(const char* text) {
+  for (; *text != 0; ++text) {
+    uint16_t ax = static_cast<uint8_t>(*text);
+    asm volatile("int $0x29" : "+a"(ax) : : "cc");
+  }
+}
+
+// A Ctrl-C key first in the BIOS keyboard buffer, which DOS takes out, or DOS's own
+// flag from a Ctrl-Break.
+bool break_waiting() {
+  uint16_t head = peek_bios_word(bda::kKeyHead);
+  bool ctrl_c_key = head != peek_bios_word(bda::kKeyTail) && static_cast<uint8_t>(peek_bios_word(head)) == kCtrlC;
+  return strict_break_pending != 0 || ctrl_c_key;
+}
+
+void take_break() {
+  if (strict_break_pending != 0) {
+    strict_break_pending = 0;
+    return;
+  }
+  uint16_t head = static_cast<uint16_t>(peek_bios_word(bda::kKeyHead) + 2);
+  poke_bios_word(bda::kKeyHead, head == bda::kKeyRingEnd ? bda::kKeyRingStart : head);
+}
+
+// DOS looks for a break during every character-device call, and during the others only
+// while break checking is on.
+bool looks_for_break(const DosCall& call) {
+  uint8_t function = function_of(call);
+  bool character_io = function >= 0x01 && function <= 0x0C;
+  bool device_write = strict_settings.output_device && function == kWriteFunction && low(call.ebx) == kStandardOutput;
+  return character_io || device_write || dos_break_checking() != 0;
+}
+
+uint8_t raise_critical_error(DosCall* call) {
+  uint8_t ah = static_cast<uint8_t>(kCharacterDevice | strict_settings.critical_allowed | kOnWrite);
+  call->eax = with_low(call->eax, static_cast<uint16_t>(ah << 8));
+  call->edi = with_low(call->edi, kWriteFault);
+  call->ebp = with_low(call->ebp, strict_segment);
+  call->esi = with_low(call->esi, near_offset(&kPrinter));
+  expected = *call;
+  ++strict_record.critical_errors;
+  return kCritical;
+}
+
+// DOS 3.1 and later turn an answer the error does not allow into the next one that is
+// allowed: ignore or retry into fail, fail into abort. DOS before 3.1 has no fail.
+uint8_t answer_taken(uint8_t answer) {
+  uint8_t allowed = strict_settings.critical_allowed;
+  if (allowed == 0) {
+    if (answer != kFail) return answer;
+    ++strict_record.broken_conventions;
+    return kAbort;
+  }
+  if ((answer == kIgnore && (allowed & kIgnoreAllowed) == 0) || (answer == kRetry && (allowed & kRetryAllowed) == 0)) {
+    answer = kFail;
+  }
+  if (answer == kFail && (allowed & kFailAllowed) == 0) answer = kAbort;
+  return answer;
+}
+
+}  // namespace
+
+extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
+  uint8_t function = function_of(*call);
+  if (breaks_to_go != 0 && function == strict_settings.break_function && --breaks_to_go == 0) {
+    strict_break_pending = 1;  // typed just as this call is made
+  }
+  if (break_waiting() && looks_for_break(*call)) {
+    take_break();
+    write_console("^C\r\n");
+    ++strict_record.breaks;
+    return kBreak;
+  }
+  if (strict_settings.critical && function == kWriteFunction && low(call->ebx) == kStandardOutput) {
+    caller = *call;
+    retries = 0;
+    return raise_critical_error(call);
+  }
+  return kPass;
+}
+
+// DOS 2 and later: a handler that returns with SP as DOS called it (IRET, or RETF 2,
+// whose carry MS-DOS 2.1 and later ignore) has DOS restart the call with the registers
+// it left; RETF leaves the flags word, and then the carry flag says end the program (set)
+// or restart (clear).
+extern "C" [[gnu::used]] uint8_t strict_dos_after_break(DosCall* call) {
+  uint16_t sp = low(strict_handler_esp);
+  uint16_t at_call = low(strict_caller_esp);
+  bool restart = sp == at_call || (sp == at_call - 2 && strict_handler_carry == 0);
+  if (restart) return strict_dos_decide(call);
+  if (sp != at_call - 2) ++strict_record.broken_conventions;
+  strict_record.ending = kEndedAsOnBreak;
+  return kEnd;
+}
+
+// The handler answers in AL and keeps SS, SP, DS, ES, BX, CX and DX.
+extern "C" [[gnu::used]] uint8_t strict_dos_after_critical(DosCall* call) {
+  bool kept = low(strict_handler_esp) == near_offset(strict_stack_top) && call->ds == expected.ds &&
+              call->es == expected.es && low(call->ebx) == low(expected.ebx) &&
+              low(call->ecx) == low(expected.ecx) && low(call->edx) == low(expected.edx);
+  if (!kept) ++strict_record.broken_conventions;
+  uint8_t answer = static_cast<uint8_t>(call->eax);
+  if (answer > kFail) {
+    ++strict_record.broken_conventions;
+    answer = kAbort;
+  } else {
+    ++strict_record.answers[answer];
+  }
+  answer = answer_taken(answer);
+  *call = caller;
+  if (answer == kRetry && ++retries <= kMostRetries) return raise_critical_error(call);
+  if (answer == kIgnore) {
+    call->eax = with_low(call->eax, low(call->ecx));  // as if every byte was written
+    strict_return_carry = 0;
+    return kReturn;
+  }
+  if (answer == kFail) {
+    call->eax = with_low(call->eax, kFailedOnCriticalError);
+    strict_return_carry = 1;
+    return kReturn;
+  }
+  strict_record.ending = kEndedAsOnAbort;
+  return kEnd;
+}
+
+void install_strict_dos() {
+  strict_record = StrictDosRecord{};
+  breaks_to_go = strict_settings.break_at;
+  strict_break_pending = 0;
+  strict_busy = 0;
+  strict_segment = code_segment();
+  strict_previous_dos = dos_vector(kDosVector);
+  previous_break = dos_vector(kBreakVector);
+  dos_set_vector(kBreakVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_parent_break)), strict_segment});
+  dos_set_vector(kDosVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_dos_int21)), strict_segment});
+}
+
+void remove_strict_dos() {
+  dos_set_vector(kDosVector, strict_previous_dos);
+  dos_set_vector(kBreakVector, previous_break);
+  strict_break_pending = 0;
+}

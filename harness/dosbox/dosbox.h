@@ -1,0 +1,37 @@
+// One start of DOSBox, headless: its configuration, the files of its drive C, the commands
+// typed at its prompt, and the files it left. The one place that configures DOSBox.
+// native: may use the C and C++ libraries and start processes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+/// The emulated PC. "svga_s3" keeps the SB16 an SB16: on "cga" and "hercules" DOSBox
+/// silently gives a lesser card, whose register 3Bh does not hold what is written.
+struct DosboxMachine {
+  std::string machine = "svga_s3";
+  int card = 0x220;  // the SB16's base port: 0x220 to 0x2E0 in steps of 0x20
+};
+
+/// The bases at which DOSBox can put its SB16.
+bool dosbox_can_emulate_card_at(int base);
+
+/// DOSBox's configuration file for `machine`: no sound out, no PC speaker, fastest CPU.
+std::string dosbox_configuration(const DosboxMachine& machine);
+
+struct DosboxStart {
+  DosboxMachine machine;
+  std::map<std::string, std::string> files;  // drive C: DOS file name, bytes
+  std::vector<std::string> commands;         // typed at the prompt of drive C, in order
+  int seconds = 10;                          // a program that hangs keeps DOSBox going: it is killed after this
+};
+
+struct DosboxEnd {
+  bool finished = false;                     // DOSBox ended by itself, within its time
+  std::string log;                           // what DOSBox printed
+  std::map<std::string, std::string> files;  // drive C afterwards, by host file name
+};
+
+/// Runs DOSBox once in a fresh folder that serves as drive C, then removes the folder.
+DosboxEnd run_dosbox(const DosboxStart& start);

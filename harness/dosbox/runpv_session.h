@@ -1,0 +1,96 @@
+// PIPVOL.COM run inside DOSBox through RUNPV.COM: the cases a session runs, the case file
+// RUNPV reads, the results it writes, and what each run left behind. The one place on the
+// build machine that writes RUNPV's directives and reads its records (harness/README.md).
+// native: may use the C and C++ libraries and start processes.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "harness/dosbox/dosbox.h"
+
+/// One run of PIPVOL.COM. Rows name their fields, so that a field added here shifts none.
+struct DosCase {
+  std::string name{};                      // also the output file's name: at most eight characters
+  std::vector<std::string> environment{};  // the entries of PIPVOL's environment block
+  std::string tail{};                      // the raw command tail, as a shell would give it
+  bool console = false;                    // output to the screen rather than to a file
+  int row = 0, column = 0;                 // console runs: the cursor at the start, from 0
+  int memory = 0;                          // paragraphs left for the program, 0 for all
+  int graphics_mode = 0;                   // console run in this graphics mode instead of text
+  int key_ticks = 0;                       // a key typed before the run, Enter this many ticks into it
+  std::string directives{};                // further RUNPV lines for this case, each ended by CR LF
+  int break_checking = -1;                 // before the run: 1 on, 0 off, -1 as the case file alternates
+};
+
+/// One display page of a text-mode console run, as RUNPV reports it after the run.
+struct TextPage {
+  std::string cursor;  // "RRCC RRCC": the BIOS call's answer and the BIOS data area's record
+  std::vector<std::string> rows;
+  std::vector<std::string> attributes;  // two hex digits a cell
+};
+
+/// What one run left behind; -1 or empty where RUNPV reported nothing of that kind.
+struct DosRun {
+  bool started = false;
+  int exit_status = -1;
+  int termination = -1;
+  std::string break_flags;  // "BB AA": break checking before and after the run
+  bool vectors_same = false;
+  std::string cursor;
+  int mixer = -1;
+  std::vector<std::string> rows;
+  int lit_pixels = -1;
+  int keys_left = -1;
+  int pattern_changes = -1;
+  int row_pixels = -1;
+  std::string output;
+  bool ended = false;                         // its record is complete: the run came back
+  int break_requested = 1;                    // break checking as RUNPV set it before the run
+  std::string changed_vectors;                // every vector that differs after the run, INT 22h included
+  int memory_before = -1, memory_after = -1;  // the largest free block, in paragraphs
+  std::vector<int> faults;                    // breaks, critical errors, answers (ignore, retry, abort, fail),
+                                              // broken conventions
+  std::map<int, TextPage> pages;              // text-mode console runs: page 0 and the active page
+  int block = -1;                             // BLOCK runs: the paragraphs of the program's block
+};
+
+/// Cases RUNPV runs under one DOS version (DOSBox's VER SET before it).
+struct CaseFile {
+  std::string name{};  // the file's DOS name without its extension
+  std::vector<DosCase> cases{};
+  std::string dos_version = "5 0";
+};
+
+/// One DOSBox start: RUNPV once per case file.
+struct Session {
+  std::vector<CaseFile> files{};
+  DosboxMachine machine{};
+  int marker = 0x5A;  // written to register 3Bh before each run: bits 5..0 set, so no level byte
+  std::vector<std::string> first_commands{};  // typed at the prompt before the case files run
+};
+
+struct SessionResults {
+  std::map<std::string, DosRun> runs;        // by case name
+  std::string trouble;                       // what went wrong with the starts themselves
+  double seconds = 0;                        // DOSBox's time, every start together
+  std::map<std::string, std::string> files;  // drive C after the first start
+};
+
+/// Break checking before the run of `cases[index]`: its own setting, or on and off by turns.
+int break_checking_before(const std::vector<DosCase>& cases, size_t index);
+
+/// RUNPV's case file for `cases`, each run with the card's register set to `marker` first.
+std::string case_file(const std::vector<DosCase>& cases, int card, int marker);
+
+/// The runs RUNPV reported in `results`; each reads its output from `files` (NAME.OUT).
+std::map<std::string, DosRun> parse_results(const std::string& results,
+                                            const std::map<std::string, std::string>& files);
+
+/// Runs the session. A case that hangs costs only itself: the cases after it get a start
+/// of their own.
+SessionResults run_session(const Session& session);
+
+/// The bytes as hexadecimal digits, two a byte, as RUNPV's ENV and TAIL lines take them.
+std::string hex(const std::string& bytes);

@@ -1,0 +1,186 @@
+// build/pipvol in a Linux guest under QEMU: the cases out, the reports and traces in.
+// native: may use the C and C++ libraries and start processes.
+#include "harness/linux_vm/vm_runner.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "harness/native/files.h"
+
+namespace {
+
+constexpr unsigned kEndMarkerOffset = 64;  // keep in step with guest-init
+constexpr int kSkipped = 77;               // keep in step with run-boots
+
+unsigned case_id(size_t index) { return static_cast<unsigned>(index + 1); }
+
+std::string from_hex(const std::string& hex) {
+  std::string bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) {
+    bytes += static_cast<char>(strtoul(hex.substr(i, 2).c_str(), nullptr, 16));
+  }
+  return bytes;
+}
+
+unsigned byte_value(const std::string& text) { return static_cast<unsigned>(strtoul(text.c_str(), nullptr, 16)); }
+
+VmResult* result_of(VmBoots& boots, unsigned id) {
+  return id >= 1 && id <= boots.results.size() ? &boots.results[id - 1] : nullptr;
+}
+
+// The guest's report lines: "boot CARD reset 0xNN", "boot CARD done", "case ID status S
+// before 0xNN after 0xNN", "case ID out HEX", "case ID err HEX"; and the raw bytes between
+// "console-begin ID" and "console-end ID".
+void read_serial_log(VmBoots& boots, unsigned card) {
+  std::string log = read_file(boots.work + "/serial-" + hex_name(card) + ".log");
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string kind, subject, key, value;
+    words >> kind >> subject >> key;
+    if (kind == "boot") {
+      unsigned boot_card = static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 16));
+      if (key == "reset" && words >> value) boots.reset_values[boot_card] = byte_value(value);
+      if (key == "done") boots.boot_done[boot_card] = true;
+    } else if (kind == "case") {
+      VmResult* result = result_of(boots, static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 10)));
+      if (result == nullptr) continue;
+      if (key == "status") {
+        std::string before_word, before, after_word, after;
+        words >> result->status >> before_word >> before >> after_word >> after;
+        result->before = byte_value(before);
+        result->after = byte_value(after);
+        result->reported = true;
+      } else if (key == "out" || key == "err") {
+        words >> value;  // nothing after the key: the file was empty
+        (key == "out" ? result->out : result->err) = from_hex(value);
+      }
+    }
+  }
+  for (size_t i = 0; i < boots.results.size(); ++i) {
+    std::string begin = "console-begin " + std::to_string(case_id(i)) + "\r\n";
+    std::string end = "console-end " + std::to_string(case_id(i)) + "\r\n";
+    size_t from = log.find(begin);
+    size_t to = log.find(end);
+    if (from != std::string::npos && to != std::string::npos && to > from) {
+      from += begin.size();
+      boots.results[i].console = log.substr(from, to - from);
+    }
+  }
+}
+
+// Between a run's markers the guest kernel itself writes its local APIC (an interrupt's
+// end) and, when output goes to the console, the serial port. Every other write there,
+// whichever device or empty port it reaches, counts as the program's.
+bool kernel_traffic(const char* device) { return strcmp(device, "apic-msi") == 0 || strcmp(device, "serial") == 0; }
+
+// QEMU's trace lines "memory_region_ops_write cpu 0 mr 0x... addr 0x224 value 0x3b size 1
+// name 'sb16'": the writes of each run, from its start marker to its end marker.
+void read_trace(VmBoots& boots, unsigned card) {
+  std::ifstream trace(boots.work + "/trace-" + hex_name(card) + ".log");
+  std::string line;
+  unsigned open_case = 0;
+  while (std::getline(trace, line)) {
+    size_t at = line.find("memory_region_ops_write ");
+    if (at == std::string::npos) continue;
+    unsigned address = 0, value = 0, size = 0;
+    char device[64] = "";
+    if (sscanf(line.c_str() + at, "memory_region_ops_write cpu %*d mr %*s addr 0x%x value 0x%x size %u name '%63[^']'",
+               &address, &value, &size, device) != 4) {
+      continue;
+    }
+    if (strcmp(device, "isa-debugcon") == 0) {
+      if (value < kEndMarkerOffset) {
+        open_case = value;
+      } else if (value - kEndMarkerOffset == open_case) {
+        if (VmResult* result = result_of(boots, open_case)) result->bracketed = true;
+        open_case = 0;
+      }
+    } else if (open_case != 0 && !kernel_traffic(device)) {
+      if (VmResult* result = result_of(boots, open_case)) result->writes.push_back(VmPortWrite{address, value, device});
+    }
+  }
+}
+
+int run(const std::vector<std::string>& command) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv;
+    for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// One line a run for the guest's /init: card|id|console or file|BLASTER or -|arguments.
+std::string case_list(const std::vector<VmRun>& runs) {
+  std::ostringstream out;
+  for (size_t i = 0; i < runs.size(); ++i) {
+    const VmRun& vm_run = runs[i];
+    out << hex_name(vm_run.card) << '|' << case_id(i) << '|' << (vm_run.on_console ? "console" : "file") << '|'
+        << (vm_run.blaster ? vm_run.blaster : "-") << '|' << vm_run.arguments << '\n';
+  }
+  return out.str();
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const VmPortWrite& write) {
+  char text[64];
+  snprintf(text, sizeof text, "0x%02X to 0x%03X (%s)", write.value, write.port, write.device.c_str());
+  return out << text;
+}
+
+std::string hex_name(unsigned card) {
+  char name[16];
+  snprintf(name, sizeof name, "0x%x", card);
+  return name;
+}
+
+VmBoots run_in_linux_vm(const std::vector<VmRun>& runs) {
+  VmBoots boots;
+  // A private folder, so that this suite runs beside any other test.
+  std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/pipvol-linux-vm.XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) {
+    boots.message = std::string("mkdtemp: ") + strerror(errno);
+    return boots;
+  }
+  boots.work = pattern;
+  boots.results.resize(runs.size());
+  write_file(boots.work + "/cases", case_list(runs));
+  int status = run({"bash", LINUX_VM_SCRIPTS "/run-boots", boots.work, LINUX_VM_CACHE, PIPVOL_EXECUTABLE, MIXER_PROBE});
+  if (status == kSkipped) {
+    boots.outcome = VmBoots::Outcome::kSkipped;
+    return boots;
+  }
+  if (status != 0) {
+    boots.message = "run-boots failed with status " + std::to_string(status) + "; its files are in " + boots.work;
+    return boots;
+  }
+  boots.outcome = VmBoots::Outcome::kRan;
+  for (const VmRun& vm_run : runs) {
+    if (boots.qemu_logs.count(vm_run.card) != 0) continue;
+    boots.qemu_logs[vm_run.card] = read_file(boots.work + "/qemu-" + hex_name(vm_run.card) + ".log");
+    read_serial_log(boots, vm_run.card);
+    read_trace(boots, vm_run.card);
+  }
+  return boots;
+}
+
+void remove_work(const VmBoots& boots) {
+  if (!boots.work.empty()) std::filesystem::remove_all(boots.work);
+}

@@ -1,0 +1,11 @@
+// Whole files as byte strings, for the harness and the tests on the build machine.
+// native: may use the C and C++ libraries.
+#pragma once
+
+#include <string>
+
+/// The bytes of the file at `path`; empty when it cannot be read.
+std::string read_file(const std::string& path);
+
+/// Makes the file at `path` hold exactly `bytes`; false when it cannot be written.
+bool write_file(const std::string& path, const std::string& bytes);
