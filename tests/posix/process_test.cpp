@@ -715,7 +715,7 @@ std::vector<ShellJob> start_shell_jobs(const termios& settings, const termios& s
 // What is done to a job under the stand-in shell, and what must follow.
 enum class Act { kNone, kType, kSend, kToForeground, kToBackground };
 enum class Then {
-  kStops,    // by `signal`, or, when 0, by SIGTTIN or SIGTTOU for touching the terminal
+  kStops,    // by `signal`
   kWaits,    // the wait goes on, the terminal in the wait's mode
   kNothing,  // not yet: a signal sent to a stopped job waits for it to go on
   kExits,    // with status 1
@@ -737,13 +737,16 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
   SKIP_WITHOUT_PSEUDO_TERMINAL();
   const Step ctrl_z{Act::kType, '\x1a', Then::kStops, SIGTSTP};
   const Step fg{Act::kToForeground, 0, Then::kWaits, 0};
-  const Step bg{Act::kToBackground, 0, Then::kStops, 0};
+  // Continued in the background, the wait stops again as a job that wants input does.
+  const Step bg{Act::kToBackground, 0, Then::kStops, SIGTTIN};
   const Step key{Act::kType, 'k', Then::kExits, 0};
   const Step ctrl_c{Act::kType, '\x03', Then::kDies, SIGINT};
   const Step ctrl_backslash{Act::kType, '\x1c', Then::kDies, SIGQUIT};
   auto stop = [](int signal) { return Step{Act::kSend, signal, Then::kStops, signal}; };
   auto send_while_stopped = [](int signal) { return Step{Act::kSend, signal, Then::kNothing, 0}; };
+  auto end = [](int signal) { return Step{Act::kSend, signal, Then::kDies, signal}; };
   auto fg_ending = [](int signal) { return Step{Act::kToForeground, 0, Then::kDies, signal}; };
+  auto bg_ending = [](int signal) { return Step{Act::kToBackground, 0, Then::kDies, signal}; };
   struct Case {
     JobStart start;
     std::vector<Step> steps;
@@ -756,9 +759,18 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
       {{"Ctrl-Z, bg, bg, fg, Ctrl-Z, fg, Ctrl-\\", false},
        {ctrl_z, bg, bg, fg, ctrl_z, fg, ctrl_backslash}},
       {{"started in the background, fg, key", true},
-       {{Act::kNone, 0, Then::kStops, 0}, fg, key}},
+       {{Act::kNone, 0, Then::kStops, SIGTTOU}, fg, key}},
       {{"Ctrl-Z, kill -HUP while stopped, fg", false},
        {ctrl_z, send_while_stopped(SIGHUP), fg_ending(SIGHUP)}},
+      {{"kill -TTOU, fg, kill -TTIN, fg, Ctrl-C", false},
+       {stop(SIGTTOU), fg, stop(SIGTTIN), fg, ctrl_c}},
+      {{"kill -TTIN, fg, Ctrl-Z, fg, kill -TTOU, fg, kill -TERM", false},
+       {stop(SIGTTIN), fg, ctrl_z, fg, stop(SIGTTOU), fg, end(SIGTERM)}},
+      {{"kill -TTOU, bg, fg, key", false}, {stop(SIGTTOU), bg, fg, key}},
+      // As kill %1 ends a stopped job: it goes on in the background, the shell keeping the
+      // terminal.
+      {{"Ctrl-Z, kill -TERM while stopped, bg", false},
+       {ctrl_z, send_while_stopped(SIGTERM), bg_ending(SIGTERM)}},
   };
   const termios before = cooked_terminal();
   // The shell's own settings, unlike those before the run and the wait's. They keep line
@@ -814,12 +826,7 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
         ASSERT_NE(status, -1) << "no change in the job's status";
         if (step.then == Then::kStops) {
           ASSERT_TRUE(WIFSTOPPED(status)) << status_text(status);
-          if (step.signal != 0) {
-            EXPECT_EQ(WSTOPSIG(status), step.signal);
-          } else {
-            EXPECT_TRUE(WSTOPSIG(status) == SIGTTIN || WSTOPSIG(status) == SIGTTOU)
-                << status_text(status);
-          }
+          EXPECT_EQ(WSTOPSIG(status), step.signal);
         } else if (step.then == Then::kExits) {
           ASSERT_TRUE(WIFEXITED(status)) << status_text(status);
           EXPECT_EQ(WEXITSTATUS(status), 1);
@@ -833,6 +840,36 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
       finish(run.shell);
     }();
   }
+}
+
+// On a terminal that is not pipvol's controlling one, job control does not guard the
+// settings, and an ending signal during the key wait hands them back all the same.
+TEST(PipvolProcess, SignalDuringAKeyWaitOnAnotherTerminalRestoresIt) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
+  const termios before = cooked_terminal();
+  termios start = before;
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  TerminalRun wait;
+  int slave = -1;
+  ASSERT_EQ(openpty(&wait.master, &slave, nullptr, &start, &size), 0) << strerror(errno);
+  wait.child = fork();
+  if (wait.child == 0) {
+    setsid();  // a session of its own, and no controlling terminal in it
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, stream);
+    exec_guarded(command);
+  }
+  close(slave);
+  ASSERT_GT(wait.child, 0) << "fork: " << strerror(errno);
+  ASSERT_TRUE(reaches_wait_mode(wait.master));
+  ASSERT_EQ(kill(wait.child, SIGTERM), 0);
+  int status = finish(wait);
+  expect_settings_handed_back(wait, before);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status_text(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace
