@@ -591,6 +591,7 @@ constexpr char kBackgroundOrder = 'b';  // as bg: the shell keeps the terminal, 
 struct JobStart {
   const char* name;
   bool in_background;  // the shell keeps the terminal from the start, as for `pipvol 2 &`
+  int ignored = 0;     // a signal ignored from the start, as a shell may leave one, or 0
 };
 
 // pipvol, with a run-time error, as a job under a small stand-in shell on a terminal of its
@@ -637,6 +638,11 @@ struct ShellJob {
     if (read(go[0], &ready, 1) != 1) _exit(126);
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    if (start.ignored != 0) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(start.ignored, &ignore, nullptr);
+    }
     exec_guarded(command);
   }
   setpgid(job, job);
@@ -771,6 +777,11 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
       // terminal.
       {{"Ctrl-Z, kill -TERM while stopped, bg", false},
        {ctrl_z, send_while_stopped(SIGTERM), bg_ending(SIGTERM)}},
+      // Whoever left a stop signal ignored meant the program not to stop by it.
+      {{"Ctrl-Z with SIGTSTP ignored, key", false, SIGTSTP},
+       {{Act::kType, '\x1a', Then::kWaits, 0}, key}},
+      {{"kill -TTOU with SIGTTOU ignored, kill -TTIN, fg, key", false, SIGTTOU},
+       {{Act::kSend, SIGTTOU, Then::kWaits, 0}, stop(SIGTTIN), fg, key}},
   };
   const termios before = cooked_terminal();
   // The shell's own settings, unlike those before the run and the wait's. They keep line
@@ -796,7 +807,8 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
         const Step& step = c.steps[s];
         SCOPED_TRACE("step " + std::to_string(s + 1));
         if (step.then == Then::kExits) {
-          ASSERT_EQ(run.next_event(200), -1) << "the wait ended before its key";
+          int early = run.next_event(200);
+          ASSERT_EQ(early, -1) << "before its key, the wait came to " << status_text(early);
         }
         const char byte = static_cast<char>(step.what);
         switch (step.act) {

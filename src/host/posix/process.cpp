@@ -97,7 +97,9 @@ void catch_signals() {
   }
   for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
     sigaction(kStopSignals[i], nullptr, &stop_actions_before[i]);
-    catch_stop_signal(kStopSignals[i]);
+    // One ignored from the start stays so: whoever started pipvol meant it not to stop by
+    // it, and for SIGTTOU, to set the terminal from the background.
+    if (stop_actions_before[i].sa_handler != SIG_IGN) catch_stop_signal(kStopSignals[i]);
   }
 }
 
