@@ -26,6 +26,10 @@ namespace {
 // arrives during the wait hands the terminal back before it takes effect.
 termios terminal_before;
 termios terminal_waiting;
+// Whether the wait has the terminal in its own mode, or is about to. A stop signal's handler
+// takes that mode up again only then: not once the wait, or an ending signal, has handed the
+// terminal back for good, when a stop in between would leave it without echo at the end.
+volatile sig_atomic_t wait_mode_taken;
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
 struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 // Every stop signal a process can catch. SIGSTOP cannot be caught: a process stopped by it
@@ -57,6 +61,7 @@ bool terminal_is_ours() {
 }
 
 void on_ending_signal(int signal_number) {
+  wait_mode_taken = false;
   if (terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   // The process ends as the signal asks, by the signal itself.
   default_action_of(signal_number);
@@ -83,7 +88,7 @@ void on_stop_signal(int signal_number) {
   if (terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   default_action_of(signal_number);
   catch_stop_signal(signal_number);
-  if (terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_waiting);
+  if (wait_mode_taken && terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_waiting);
   errno = interrupted_errno;
 }
 
@@ -122,10 +127,12 @@ void wait_for_key() {
   terminal_waiting.c_cc[VTIME] = 0;
   catch_signals();
   usleep(500000);
+  wait_mode_taken = true;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_waiting);  // TCSAFLUSH drops keys typed before
   char key;
   ssize_t ignored = read(STDIN_FILENO, &key, 1);  // a key, the end of input or an error
   (void)ignored;
+  wait_mode_taken = false;
   tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   release_signals();
 }
