@@ -625,8 +625,8 @@ struct ShellJob {
 
 // The stand-in shell, in the child of forkpty. It starts the job in a process group of its
 // own, as the terminal's foreground job unless `start` says otherwise; after each stop it
-// gives the job the terminal or takes it, setting `shell_mode` as a line editor does, and
-// continues the job.
+// gives the job the terminal, or takes it and sets its own `shell_mode`, and continues the
+// job.
 [[noreturn]] void stand_in_shell(const Command& command, const JobStart& start,
                                  const termios& shell_mode, int events, int orders) {
   int go[2];
