@@ -37,7 +37,8 @@ struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 struct sigaction stop_actions_before[sizeof kStopSignals / sizeof kStopSignals[0]];
 
-// Async-signal-safe: only tcsetattr, tcgetpgrp, getpgrp, sigaction, sigprocmask and raise.
+// The handlers are async-signal-safe: they call only tcsetattr, tcgetpgrp, getpgrp,
+// sigaction, sigprocmask and raise, and keep the errno of the code they return to.
 void default_action_of(int signal_number) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
