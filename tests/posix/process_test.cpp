@@ -559,81 +559,329 @@ TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
   }
 }
 
-// Reads one int from `fd`, waiting at most five seconds; -1 when none came.
-int read_event(int fd) {
+// Reads one int from `fd`, waiting at most `timeout_ms`; -1 when none came.
+int read_event(int fd, int timeout_ms = 5000) {
   pollfd ready{fd, POLLIN, 0};
   int value = -1;
-  if (poll(&ready, 1, 5000) <= 0 || read(fd, &value, sizeof value) != sizeof value) return -1;
+  if (poll(&ready, 1, timeout_ms) <= 0 || read(fd, &value, sizeof value) != sizeof value) return -1;
   return value;
 }
 
-// Ctrl-Z during the key wait: the shell has its terminal back while pipvol is stopped;
-// once continued, the wait goes on and a key ends it as usual. The kernel stops only a
-// job with a shell above it in its session, so a small stand-in shell starts pipvol as
-// the terminal's foreground job and reports its pid and each status change.
-TEST(PipvolProcess, StopDuringTheKeyWaitGivesTheTerminalBack) {
+// Polls the terminal behind `master` for up to five seconds until it is in the key wait's
+// own mode: no line editing, no echo.
+bool reaches_wait_mode(int master) {
+  for (int tries = 0; tries < 500; ++tries) {
+    if ((local_flags(master) & (ICANON | ECHO)) == 0) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+std::string status_text(int status) {
+  if (WIFEXITED(status)) return "exit status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
+  return "status " + std::to_string(status);
+}
+
+// The stand-in shell's orders to a job it has seen stop.
+constexpr char kForegroundOrder = 'f';  // as fg: the job gets the terminal and goes on
+constexpr char kBackgroundOrder = 'b';  // as bg: the shell keeps the terminal, in its own mode
+
+struct JobStart {
+  const char* name;
+  bool in_background;  // the shell keeps the terminal from the start, as for `pipvol 2 &`
+  int ignored = 0;     // a signal ignored from the start, as a shell may leave one, or 0
+};
+
+// pipvol, with a run-time error, as a job under a small stand-in shell on a terminal of its
+// own: the kernel stops only a job with a shell above it in its session. The shell reports
+// the job's pid and then each change of its status through `events`, and after each stop
+// waits for an order on `orders`. Going away, it kills a job whose end it has not seen,
+// then the shell.
+struct ShellJob {
+  ShellJob() = default;
+  ShellJob(const ShellJob&) = delete;
+  ShellJob& operator=(const ShellJob&) = delete;
+  ~ShellJob() {
+    while (job > 0 && !ended && next_event(0) != -1) {
+    }
+    if (job > 0 && !ended) kill(job, SIGKILL);
+    if (events >= 0) close(events);
+    if (orders >= 0) close(orders);
+  }
+  // The job's next status as waitpid gives it, waiting at most `timeout_ms`; -1 if none.
+  int next_event(int timeout_ms = 5000) {
+    int status = read_event(events, timeout_ms);
+    if (status != -1 && !WIFSTOPPED(status)) ended = true;
+    return status;
+  }
+  TerminalRun shell;
+  pid_t job = -1;
+  int events = -1;
+  int orders = -1;
+  bool ended = false;  // its end has been reported, so its pid is no longer its own
+};
+
+// The stand-in shell, in the child of forkpty. It starts the job in a process group of its
+// own, as the terminal's foreground job unless `start` says otherwise; after each stop it
+// gives the job the terminal, or takes it and sets its own `shell_mode`, and continues the
+// job.
+[[noreturn]] void stand_in_shell(const Command& command, const JobStart& start,
+                                 const termios& shell_mode, int events, int orders) {
+  int go[2];
+  if (pipe(go) != 0) _exit(120);
+  pid_t job = fork();
+  if (job < 0) _exit(122);
+  if (job == 0) {
+    char ready;
+    if (read(go[0], &ready, 1) != 1) _exit(126);
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    if (start.ignored != 0) {
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(start.ignored, &ignore, nullptr);
+    }
+    exec_guarded(command);
+  }
+  setpgid(job, job);
+  // Job control lets a shell hand the terminal on and take it back from the background
+  // only with SIGTTOU ignored. The job, forked already, keeps the default.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGTTOU, &ignore, nullptr);
+  if (!start.in_background) tcsetpgrp(STDIN_FILENO, job);
+  if (write(events, &job, sizeof job) != sizeof job || write(go[1], "g", 1) != 1) _exit(125);
+  for (;;) {
+    int status = 0;
+    if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
+    if (write(events, &status, sizeof status) != sizeof status) _exit(123);
+    if (!WIFSTOPPED(status)) _exit(0);
+    char order;
+    if (read(orders, &order, 1) != 1) _exit(121);
+    if (order == kBackgroundOrder) {
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      tcsetattr(STDIN_FILENO, TCSANOW, &shell_mode);
+    } else {
+      tcsetpgrp(STDIN_FILENO, job);
+    }
+    kill(job, SIGCONT);
+  }
+}
+
+// Starts one job under a stand-in shell per entry of `starts` at once, each terminal set to
+// `settings`, and returns as soon as each job has shown the key wait's prompt or failed to.
+std::vector<ShellJob> start_shell_jobs(const termios& settings, const termios& shell_mode,
+                                       const std::vector<JobStart>& starts) {
+  static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
+  static const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  std::vector<ShellJob> runs(starts.size());
+  for (size_t i = 0; i < starts.size(); ++i) {
+    ShellJob& run = runs[i];
+    int events[2], orders[2];
+    if (pipe2(events, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << strerror(errno);
+      return runs;
+    }
+    run.events = events[0];
+    if (pipe2(orders, O_CLOEXEC) != 0) {
+      ADD_FAILURE() << "pipe: " << strerror(errno);
+      close(events[1]);
+      return runs;
+    }
+    run.orders = orders[1];
+    termios start = settings;
+    run.shell.child = forkpty(&run.shell.master, nullptr, &start, &size);
+    if (run.shell.child == 0) {
+      close(events[0]);
+      close(orders[1]);
+      stand_in_shell(command, starts[i], shell_mode, events[1], orders[0]);
+    }
+    close(events[1]);
+    close(orders[0]);
+    if (run.shell.child < 0) {
+      ADD_FAILURE() << "forkpty: " << strerror(errno);
+      run.shell.master = -1;
+      return runs;
+    }
+    run.job = read_event(run.events);
+  }
+  for (ShellJob& run : runs) {
+    while (!(run.shell.prompted = run.shell.out.find(kHitAnyKey) != std::string::npos)) {
+      if (read_more(run.shell.master, run.shell.out, 5000) != Got::kBytes) break;
+    }
+  }
+  return runs;
+}
+
+// What is done to a job under the stand-in shell, and what must follow.
+enum class Act { kNone, kType, kSend, kToForeground, kToBackground };
+enum class Then {
+  kStops,    // by `signal`
+  kWaits,    // the wait goes on, the terminal in the wait's mode
+  kNothing,  // not yet: a signal sent to a stopped job waits for it to go on
+  kExits,    // with status 1
+  kDies,     // by `signal`
+};
+struct Step {
+  Act act;
+  int what;  // the key typed or the signal sent
+  Then then;
+  int signal;
+};
+
+// Stops and continues during the key wait, in the foreground and in the background. Each
+// time pipvol stops, the terminal holds the settings its holder had: those from before the
+// run, or the shell's own once the shell has taken it; each time it goes on in the
+// foreground, the wait takes the terminal up again; and however it ends, it leaves the
+// terminal as its holder had it. Every run waits at once, so the pause is waited out once.
+TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  const Step ctrl_z{Act::kType, '\x1a', Then::kStops, SIGTSTP};
+  const Step fg{Act::kToForeground, 0, Then::kWaits, 0};
+  // Continued in the background, the wait stops again as a job that wants input does.
+  const Step bg{Act::kToBackground, 0, Then::kStops, SIGTTIN};
+  const Step key{Act::kType, 'k', Then::kExits, 0};
+  const Step ctrl_c{Act::kType, '\x03', Then::kDies, SIGINT};
+  const Step ctrl_backslash{Act::kType, '\x1c', Then::kDies, SIGQUIT};
+  auto stop = [](int signal) { return Step{Act::kSend, signal, Then::kStops, signal}; };
+  auto send_while_stopped = [](int signal) { return Step{Act::kSend, signal, Then::kNothing, 0}; };
+  auto end = [](int signal) { return Step{Act::kSend, signal, Then::kDies, signal}; };
+  auto fg_ending = [](int signal) { return Step{Act::kToForeground, 0, Then::kDies, signal}; };
+  auto bg_ending = [](int signal) { return Step{Act::kToBackground, 0, Then::kDies, signal}; };
+  struct Case {
+    JobStart start;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {{"Ctrl-Z, fg, key", false}, {ctrl_z, fg, key}},
+      {{"Ctrl-Z and fg three times, key", false}, {ctrl_z, fg, ctrl_z, fg, ctrl_z, fg, key}},
+      {{"Ctrl-Z, fg, kill -TSTP, fg, Ctrl-C", false}, {ctrl_z, fg, stop(SIGTSTP), fg, ctrl_c}},
+      {{"Ctrl-Z, bg, fg, key", false}, {ctrl_z, bg, fg, key}},
+      {{"Ctrl-Z, bg, bg, fg, Ctrl-Z, fg, Ctrl-\\", false},
+       {ctrl_z, bg, bg, fg, ctrl_z, fg, ctrl_backslash}},
+      {{"started in the background, fg, key", true},
+       {{Act::kNone, 0, Then::kStops, SIGTTOU}, fg, key}},
+      {{"Ctrl-Z, kill -HUP while stopped, fg", false},
+       {ctrl_z, send_while_stopped(SIGHUP), fg_ending(SIGHUP)}},
+      {{"kill -TTOU, fg, kill -TTIN, fg, Ctrl-C", false},
+       {stop(SIGTTOU), fg, stop(SIGTTIN), fg, ctrl_c}},
+      {{"kill -TTIN, fg, Ctrl-Z, fg, kill -TTOU, fg, kill -TERM", false},
+       {stop(SIGTTIN), fg, ctrl_z, fg, stop(SIGTTOU), fg, end(SIGTERM)}},
+      {{"kill -TTOU, bg, fg, key", false}, {stop(SIGTTOU), bg, fg, key}},
+      // As kill %1 ends a stopped job: it goes on in the background, the shell keeping the
+      // terminal.
+      {{"Ctrl-Z, kill -TERM while stopped, bg", false},
+       {ctrl_z, send_while_stopped(SIGTERM), bg_ending(SIGTERM)}},
+      // Whoever left a stop signal ignored meant the program not to stop by it.
+      {{"Ctrl-Z with SIGTSTP ignored, key", false, SIGTSTP},
+       {{Act::kType, '\x1a', Then::kWaits, 0}, key}},
+      {{"kill -TTOU with SIGTTOU ignored, kill -TTIN, fg, key", false, SIGTTOU},
+       {{Act::kSend, SIGTTOU, Then::kWaits, 0}, stop(SIGTTIN), fg, key}},
+  };
+  const termios before = cooked_terminal();
+  // The shell's own settings, unlike those before the run and the wait's. They keep line
+  // editing and echo on, so that the wait's mode is never seen where only they are.
+  termios shell_mode = before;
+  shell_mode.c_lflag &= ~static_cast<tcflag_t>(ECHOE | ECHOK);
+  std::vector<JobStart> starts;
+  for (const Case& c : cases) starts.push_back(c.start);
+  std::vector<ShellJob> runs = start_shell_jobs(before, shell_mode, starts);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.start.name);
+    ShellJob& run = runs[i];
+    [&] {
+      ASSERT_GT(run.job, 0);
+      ASSERT_TRUE(run.shell.prompted) << run.shell.out;
+      // The wait really has the terminal in its own mode, so the checks below can fail.
+      if (!c.start.in_background) {
+        ASSERT_TRUE(reaches_wait_mode(run.shell.master));
+      }
+      const termios* held = &before;
+      for (size_t s = 0; s < c.steps.size(); ++s) {
+        const Step& step = c.steps[s];
+        SCOPED_TRACE("step " + std::to_string(s + 1));
+        if (step.then == Then::kExits) {
+          int early = run.next_event(200);
+          ASSERT_EQ(early, -1) << "before its key, the wait came to " << status_text(early);
+        }
+        const char byte = static_cast<char>(step.what);
+        switch (step.act) {
+          case Act::kNone:
+            break;
+          case Act::kType:
+            ASSERT_EQ(write(run.shell.master, &byte, 1), 1);
+            break;
+          case Act::kSend:
+            ASSERT_EQ(kill(run.job, step.what), 0);
+            break;
+          case Act::kToForeground:
+            ASSERT_EQ(write(run.orders, &kForegroundOrder, 1), 1);
+            held = &before;
+            break;
+          case Act::kToBackground:
+            ASSERT_EQ(write(run.orders, &kBackgroundOrder, 1), 1);
+            held = &shell_mode;
+            break;
+        }
+        if (step.then == Then::kNothing) continue;
+        if (step.then == Then::kWaits) {
+          ASSERT_TRUE(reaches_wait_mode(run.shell.master));
+          continue;
+        }
+        int status = run.next_event();
+        ASSERT_NE(status, -1) << "no change in the job's status";
+        if (step.then == Then::kStops) {
+          ASSERT_TRUE(WIFSTOPPED(status)) << status_text(status);
+          EXPECT_EQ(WSTOPSIG(status), step.signal);
+        } else if (step.then == Then::kExits) {
+          ASSERT_TRUE(WIFEXITED(status)) << status_text(status);
+          EXPECT_EQ(WEXITSTATUS(status), 1);
+        } else {
+          ASSERT_TRUE(WIFSIGNALED(status)) << status_text(status);
+          EXPECT_EQ(WTERMSIG(status), step.signal);
+        }
+        expect_settings_handed_back(run.shell, *held);
+      }
+      ASSERT_TRUE(run.ended) << "the steps did not end the job";
+      finish(run.shell);
+    }();
+  }
+}
+
+// On a terminal that is not pipvol's controlling one, job control does not guard the
+// settings, and an ending signal during the key wait hands them back all the same.
+TEST(PipvolProcess, SignalDuringAKeyWaitOnAnotherTerminalRestoresIt) {
   SKIP_WITHOUT_PSEUDO_TERMINAL();
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   const Command command(PIPVOL_EXECUTABLE, {value}, {"2"});
   const termios before = cooked_terminal();
-  int events[2], go[2];
-  ASSERT_EQ(pipe(events), 0);
-  ASSERT_EQ(pipe(go), 0);
+  termios start = before;
   winsize size{};
   size.ws_row = 25;
   size.ws_col = 80;
-  termios start = before;
-  TerminalRun shell;
-  shell.child = forkpty(&shell.master, nullptr, &start, &size);
-  ASSERT_GE(shell.child, 0) << "forkpty: " << strerror(errno);
-  if (shell.child == 0) {
-    pid_t job = fork();
-    if (job < 0) _exit(122);
-    if (job == 0) {
-      char ready;
-      if (read(go[0], &ready, 1) != 1) _exit(126);
-      exec_guarded(command);
-    }
-    setpgid(job, job);
-    tcsetpgrp(STDIN_FILENO, job);
-    if (write(events[1], &job, sizeof job) != sizeof job || write(go[1], "g", 1) != 1) _exit(125);
-    for (;;) {
-      int status = 0;
-      if (waitpid(job, &status, WUNTRACED) != job) _exit(124);
-      if (write(events[1], &status, sizeof status) != sizeof status) _exit(123);
-      if (!WIFSTOPPED(status)) _exit(0);
-    }
+  TerminalRun wait;
+  int slave = -1;
+  ASSERT_EQ(openpty(&wait.master, &slave, nullptr, &start, &size), 0) << strerror(errno);
+  wait.child = fork();
+  if (wait.child == 0) {
+    setsid();  // a session of its own, and no controlling terminal in it
+    for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, stream);
+    exec_guarded(command);
   }
-  close(events[1]);
-  close(go[0]);
-  close(go[1]);
-  pid_t job = read_event(events[0]);
-  ASSERT_GT(job, 0);
-  while (shell.out.find(kHitAnyKey) == std::string::npos) {
-    ASSERT_EQ(read_more(shell.master, shell.out, 5000), Got::kBytes) << shell.out;
-  }
-  usleep(kPastThePause);
-  ASSERT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);  // the wait's own mode
-
-  const char suspend = '\x1a';
-  ASSERT_EQ(write(shell.master, &suspend, 1), 1);
-  int status = read_event(events[0]);
-  ASSERT_NE(status, -1);
-  EXPECT_TRUE(WIFSTOPPED(status));
-  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
-
-  kill(job, SIGCONT);
-  usleep(300000);
-  EXPECT_EQ(local_flags(shell.master) & (ICANON | ECHO), 0u);
-  const char key = 'k';
-  ASSERT_EQ(write(shell.master, &key, 1), 1);
-  status = read_event(events[0]);
-  EXPECT_EQ(local_flags(shell.master), before.c_lflag);
-  close(events[0]);
-  finish(shell);
-  ASSERT_NE(status, -1);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
+  close(slave);
+  ASSERT_GT(wait.child, 0) << "fork: " << strerror(errno);
+  ASSERT_TRUE(reaches_wait_mode(wait.master));
+  ASSERT_EQ(kill(wait.child, SIGTERM), 0);
+  int status = finish(wait);
+  expect_settings_handed_back(wait, before);
+  ASSERT_TRUE(WIFSIGNALED(status)) << status_text(status);
+  EXPECT_EQ(WTERMSIG(status), SIGTERM);
 }
 
 }  // namespace

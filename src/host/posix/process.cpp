@@ -1,5 +1,6 @@
 // The process side of the POSIX host: the report's place, the key wait, and the end.
 // posix: may use POSIX calls.
+#include <errno.h>
 #include <signal.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -25,11 +26,19 @@ namespace {
 // arrives during the wait hands the terminal back before it takes effect.
 termios terminal_before;
 termios terminal_waiting;
+// Whether the wait has the terminal in its own mode, or is about to. A stop signal's handler
+// takes that mode up again only then: not once the wait, or an ending signal, has handed the
+// terminal back for good, when a stop in between would leave it without echo at the end.
+volatile sig_atomic_t wait_mode_taken;
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
 struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
-struct sigaction stop_action_before;
+// Every stop signal a process can catch. SIGSTOP cannot be caught: a process stopped by it
+// leaves the terminal in the wait's mode until it goes on.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+struct sigaction stop_actions_before[sizeof kStopSignals / sizeof kStopSignals[0]];
 
-// Async-signal-safe: only tcsetattr, sigaction, sigprocmask and raise.
+// The handlers are async-signal-safe: they call only tcsetattr, tcgetpgrp, getpgrp,
+// sigaction, sigprocmask and raise, and keep the errno of the code they return to.
 void default_action_of(int signal_number) {
   struct sigaction fallback {};
   fallback.sa_handler = SIG_DFL;
@@ -42,29 +51,46 @@ void default_action_of(int signal_number) {
   raise(signal_number);
 }
 
+// Whether the terminal's settings are this process's to set. Job control leaves them to
+// the terminal's foreground process group; a job in the background has handed them back
+// already, or never took them, and they are the shell's now. Setting them from there would
+// only raise SIGTTOU, or, inside its own handler where SIGTTOU is blocked, overwrite the
+// shell's. A terminal that is not the controlling one (tcgetpgrp fails) has no job control.
+bool terminal_is_ours() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
+
 void on_ending_signal(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
+  wait_mode_taken = false;
+  if (terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   // The process ends as the signal asks, by the signal itself.
   default_action_of(signal_number);
 }
 
 void on_stop_signal(int signal_number);
 
-void catch_stop_signal() {
+void catch_stop_signal(int signal_number) {
   struct sigaction action {};
   action.sa_handler = on_stop_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &action, nullptr);
+  sigaction(signal_number, &action, nullptr);
 }
 
-// Ctrl-Z: the shell gets its terminal back while the process is stopped, and the wait
-// takes it up again when the process goes on.
+// Ctrl-Z, or another stop signal: the shell gets its terminal back while the process is
+// stopped, and the wait takes it up again when the process goes on in the foreground. A
+// job continued in the background leaves the terminal to the shell: the wait's read then
+// stops it again with SIGTTIN, back here, as any job wanting input from the background,
+// until it is brought to the foreground. Every stop waits for a continue from outside, so
+// nothing loops, and a job sent to the background again and again piles up no handlers.
 void on_stop_signal(int signal_number) {
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
+  int interrupted_errno = errno;  // the code this handler returns to may yet read it
+  if (terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   default_action_of(signal_number);
-  catch_stop_signal();
-  tcsetattr(STDIN_FILENO, TCSANOW, &terminal_waiting);
+  catch_stop_signal(signal_number);
+  if (wait_mode_taken && terminal_is_ours()) tcsetattr(STDIN_FILENO, TCSANOW, &terminal_waiting);
+  errno = interrupted_errno;
 }
 
 void catch_signals() {
@@ -75,15 +101,21 @@ void catch_signals() {
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
     sigaction(kEndingSignals[i], &action, &actions_before[i]);
   }
-  sigaction(SIGTSTP, nullptr, &stop_action_before);
-  catch_stop_signal();
+  for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
+    sigaction(kStopSignals[i], nullptr, &stop_actions_before[i]);
+    // One ignored from the start stays so: whoever started pipvol meant it not to stop by
+    // it, and for SIGTTOU, to set the terminal from the background.
+    if (stop_actions_before[i].sa_handler != SIG_IGN) catch_stop_signal(kStopSignals[i]);
+  }
 }
 
 void release_signals() {
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
     sigaction(kEndingSignals[i], &actions_before[i], nullptr);
   }
-  sigaction(SIGTSTP, &stop_action_before, nullptr);
+  for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
+    sigaction(kStopSignals[i], &stop_actions_before[i], nullptr);
+  }
 }
 
 }  // namespace
@@ -96,10 +128,12 @@ void wait_for_key() {
   terminal_waiting.c_cc[VTIME] = 0;
   catch_signals();
   usleep(500000);
+  wait_mode_taken = true;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_waiting);  // TCSAFLUSH drops keys typed before
   char key;
   ssize_t ignored = read(STDIN_FILENO, &key, 1);  // a key, the end of input or an error
   (void)ignored;
+  wait_mode_taken = false;
   tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
   release_signals();
 }
