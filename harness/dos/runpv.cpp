@@ -26,8 +26,14 @@
 //   DEVICE                 handle 1 is taken for a character device (a printer): DOS
 //                          looks for a break at each write to it
 //   CRITICAL allowed       every write to handle 1 meets a device write fault: INT 24h
-//                          with these allowed answers (hex, AH bits 3-5; 0 as before
-//                          DOS 3.1), and its answer acted on
+//                          with these allowed answers (hex, AH bits 3-5), and its answer
+//                          acted on as DOS 3.1 and later act on it
+//   OLDDOS                 the strict DOS acts as a DOS before 3.1: a critical error
+//                          names no allowed answers, and every answer is taken as given
+//   CALLER kind            the caller's break handler, which the run inherits: 0 ends the
+//                          program itself (function 4Ch) as a shell's does, 1 returns with
+//                          IRET, 2 with RETF and carry clear, 3 (the default) with RETF
+//                          and carry set; reports its calls (CALLER line)
 //   KEY code               the key KEYS types (hex, scan code << 8 | character; 0 for
 //                          Ctrl-Break, the BIOS way)
 //   RUN                    runs the case
@@ -546,6 +552,10 @@ void run_case(uint16_t results) {
               strict_record.answers[2], strict_record.answers[3], strict_record.broken_conventions},
              4);
   add_record("CURSOR", {cursor, recorded}, 4);
+  // The caller's break handler: its calls, the break checking it saw, and 1 when every
+  // call came with the stack and registers DOS gives.
+  add_record("CALLER", {strict_record.caller_calls, strict_record.caller_saw, strict_record.caller_given_right}, 2);
+  add_record("LASTWRITE", {strict_record.checking_at_write}, 2);
   if (current.mixer) {
     add_record("MIXER", {inb(select_speaker_register(current.mixer_base))}, 2);
   }
@@ -616,6 +626,7 @@ extern "C" [[noreturn]] void dos_main() {
     if (starts(line, "CASE")) {
       current = Case{};
       current.key = kEnterKey;
+      current.strict.caller_kind = kCallerRetfSet;
       copy_word(argument, current.name, sizeof current.name);
       tail[0] = 0;
       tail[1] = '\r';
@@ -679,6 +690,12 @@ extern "C" [[noreturn]] void dos_main() {
       next_number(argument, &allowed);
       current.strict.critical = true;
       current.strict.critical_allowed = static_cast<uint8_t>(allowed);
+    } else if (starts(line, "OLDDOS")) {
+      current.strict.before_dos31 = true;
+    } else if (starts(line, "CALLER")) {
+      uint16_t kind;
+      next_number(argument, &kind);
+      current.strict.caller_kind = static_cast<uint8_t>(kind);
     } else if (starts(line, "KEY")) {
       next_number(argument, &current.key);
     } else if (starts(line, "INHERIT")) {

@@ -87,11 +87,16 @@ strict_dos_int21:
         iret
 
         # INT 23h on the caller's stack and registers, as at its call; C++ then reads how
-        # the handler returned.
+        # the handler returned. The flags word the call pushes is kept for the caller's
+        # handler to compare.
 .Lbreak:
         FROM_OWN_STACK
         TO_CALLER_STACK
+        pushf
+        popw    %cs:strict_break_flags
         int     $0x23
+        .globl  strict_after_break_call
+strict_after_break_call:
         mov     %esp, %cs:strict_handler_esp
         setc    %cs:strict_handler_carry
         TO_OWN_STACK
@@ -117,11 +122,40 @@ strict_dos_int21:
         movb    $0, %cs:strict_busy
         ljmp    *%cs:strict_previous_dos
 
-        # The break handler a shell gives the programs it starts: DOS is to end them.
-        .globl  strict_parent_break
-strict_parent_break:
+        # The caller's break handler, which the program inherits through INT 23h: C++
+        # records the call on the own stack (the strict DOS is not using it while INT 23h
+        # runs), then it returns as strict_caller_kind says, or ends the program
+        # through DOS as a shell's handler does.
+        # Keep in step with CallerKind in strict_dos.h.
+        .set    CALLER_ENDS, 0
+        .set    CALLER_IRET, 1
+        .set    CALLER_RETF_CLEAR, 2
+        .globl  strict_caller_break
+strict_caller_break:
+        mov     %ss, %cs:strict_caller_break_ss
+        mov     %esp, %cs:strict_caller_break_esp
+        TO_OWN_STACK
+        movzwl  %sp, %eax
+        calll   strict_caller_break_seen
+        FROM_OWN_STACK
+        mov     %cs:strict_caller_break_ss, %ss
+        mov     %cs:strict_caller_break_esp, %esp
+        cmpb    $CALLER_IRET, %cs:strict_caller_kind
+        je      .Lcaller_iret
+        cmpb    $CALLER_RETF_CLEAR, %cs:strict_caller_kind
+        je      .Lcaller_retf_clear
+        cmpb    $CALLER_ENDS, %cs:strict_caller_kind
+        je      .Lcaller_ends
         stc
         lret
+.Lcaller_retf_clear:
+        clc
+        lret
+.Lcaller_iret:
+        iret
+.Lcaller_ends:
+        mov     $0x4C00, %ax
+        int     $0x21
 
         .bss
         .balign 4

@@ -30,9 +30,14 @@ extern "C" {
 [[gnu::used]] uint32_t strict_handler_esp;
 [[gnu::used]] uint8_t strict_handler_carry;
 [[gnu::used]] uint8_t strict_return_carry;
+[[gnu::used]] uint16_t strict_break_flags;  // the flags word INT 23h pushes
+[[gnu::used]] uint16_t strict_caller_break_ss;
+[[gnu::used]] uint32_t strict_caller_break_esp;
+[[gnu::used]] uint8_t strict_caller_kind;
 extern uint8_t strict_stack_top[];
 void strict_dos_int21();
-void strict_parent_break();
+void strict_caller_break();
+void strict_after_break_call();
 }
 
 namespace {
@@ -75,6 +80,7 @@ uint16_t breaks_to_go;
 FarPointer previous_break;
 DosCall caller;    // the write that met the critical error, as its caller made it
 DosCall expected;  // the registers the critical-error handler was given
+DosCall broken;    // the call a break interrupted, as INT 23h gets its registers
 uint8_t retries;
 
 uint8_t function_of(const DosCall& call) { return static_cast<uint8_t>(call.eax >> 8); }
@@ -115,7 +121,8 @@ bool looks_for_break(const DosCall& call) {
 }
 
 uint8_t raise_critical_error(DosCall* call) {
-  uint8_t ah = static_cast<uint8_t>(kCharacterDevice | strict_settings.critical_allowed | kOnWrite);
+  uint8_t allowed = strict_settings.before_dos31 ? 0 : strict_settings.critical_allowed;
+  uint8_t ah = static_cast<uint8_t>(kCharacterDevice | allowed | kOnWrite);
   call->eax = with_low(call->eax, static_cast<uint16_t>(ah << 8));
   call->edi = with_low(call->edi, kWriteFault);
   call->ebp = with_low(call->ebp, strict_segment);
@@ -129,7 +136,7 @@ uint8_t raise_critical_error(DosCall* call) {
 // allowed: ignore or retry into fail, fail into abort. DOS before 3.1 has no fail.
 uint8_t answer_taken(uint8_t answer) {
   uint8_t allowed = strict_settings.critical_allowed;
-  if (allowed == 0) {
+  if (strict_settings.before_dos31) {
     if (answer != kFail) return answer;
     ++strict_record.broken_conventions;
     return kAbort;
@@ -152,9 +159,12 @@ extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
     take_break();
     write_console("^C\r\n");
     ++strict_record.breaks;
+    broken = *call;
     return kBreak;
   }
-  if (strict_settings.critical && function == kWriteFunction && low(call->ebx) == kStandardOutput) {
+  bool output_write = function == kWriteFunction && low(call->ebx) == kStandardOutput;
+  if (output_write) strict_record.checking_at_write = dos_break_checking();
+  if (strict_settings.critical && output_write) {
     caller = *call;
     retries = 0;
     return raise_critical_error(call);
@@ -206,15 +216,37 @@ extern "C" [[gnu::used]] uint8_t strict_dos_after_critical(DosCall* call) {
   return kEnd;
 }
 
+// The caller's break handler, entered through INT 23h: DOS gives it the registers of the
+// call the break interrupted, on that call's stack, below the frame INT 23h pushed, and
+// its own break checking already as the caller had it.
+extern "C" [[gnu::used]] void strict_caller_break_seen(const DosCall* seen) {
+  ++strict_record.caller_calls;
+  strict_record.caller_saw = dos_break_checking();
+  uint16_t sp = low(strict_caller_break_esp);
+  bool stack = strict_caller_break_ss == strict_caller_ss && sp == low(strict_caller_esp) - 6;
+  bool frame = peek_far_word(strict_caller_break_ss, sp) == near_offset(reinterpret_cast<const void*>(&strict_after_break_call)) &&
+               peek_far_word(strict_caller_break_ss, static_cast<uint16_t>(sp + 2)) == strict_segment &&
+               peek_far_word(strict_caller_break_ss, static_cast<uint16_t>(sp + 4)) == strict_break_flags;
+  bool registers = low(seen->eax) == low(broken.eax) && low(seen->ebx) == low(broken.ebx) &&
+                   low(seen->ecx) == low(broken.ecx) && low(seen->edx) == low(broken.edx) &&
+                   low(seen->esi) == low(broken.esi) && low(seen->edi) == low(broken.edi) &&
+                   low(seen->ebp) == low(broken.ebp) && seen->ds == broken.ds && seen->es == broken.es;
+  if (!(stack && frame && registers)) strict_record.caller_given_right = false;
+}
+
 void install_strict_dos() {
   strict_record = StrictDosRecord{};
+  strict_record.caller_saw = 0xFF;
+  strict_record.caller_given_right = true;
+  strict_record.checking_at_write = 0xFF;
+  strict_caller_kind = strict_settings.caller_kind;
   breaks_to_go = strict_settings.break_at;
   strict_break_pending = 0;
   strict_busy = 0;
   strict_segment = code_segment();
   strict_previous_dos = dos_vector(kDosVector);
   previous_break = dos_vector(kBreakVector);
-  dos_set_vector(kBreakVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_parent_break)), strict_segment});
+  dos_set_vector(kBreakVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_caller_break)), strict_segment});
   dos_set_vector(kDosVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_dos_int21)), strict_segment});
 }
 

@@ -3,7 +3,8 @@
 // follows the documented conventions: "^C" to the console and INT 23h on a break found
 // during a character-device call (or any call while break checking is on), and INT 24h
 // with the allowed answers of a device write fault, each answer acted on as DOS 3.1 and
-// later act on it.
+// later (or an older DOS) act on it. It also stands for the caller: the break handler a
+// shell gives the programs it starts, which records how the break reached it.
 // dos harness: 16-bit real mode, a 386 or later.
 #pragma once
 #include <stdint.h>
@@ -15,8 +16,18 @@ struct StrictDosSettings {
   uint16_t break_at;         // ... at its break_at-th occurrence, from 1; 0: none
   bool output_device;        // handle 1 is a character device, such as a printer
   bool critical;             // every write to handle 1 meets a device write fault
-  uint8_t critical_allowed;  // the answers it allows, as AH bits 3-5 (fail, retry,
-                             // ignore); 0 as on a DOS before 3.1, which has no fail
+  uint8_t critical_allowed;  // the answers it allows, as AH bits 3-5 (fail, retry, ignore)
+  bool before_dos31;         // a DOS before 3.1: no allowed bits, no fail, every answer
+                             // taken as given
+  uint8_t caller_kind;       // how the caller's break handler returns (CallerKind)
+};
+
+/// The caller's break handler, as the program inherits it through INT 23h.
+enum CallerKind : uint8_t {
+  kCallerEnds = 0,         // ends the program itself (INT 21h function 4Ch), as a shell's does
+  kCallerIret = 1,         // IRET: DOS goes on with the call it was in
+  kCallerRetfClear = 2,    // RETF, carry clear: DOS goes on too
+  kCallerRetfSet = 3,      // RETF, carry set: DOS ends the program
 };
 
 /// What the strict DOS saw during the run.
@@ -27,6 +38,11 @@ struct StrictDosRecord {
   uint16_t broken_conventions;  // handler returns DOS could not have taken
   uint8_t ending;               // how the strict DOS ended the run: 0 it did not, 1 as
                                 // on a break, 2 as on a critical error's abort
+  uint16_t caller_calls;        // the caller's break handler was called this often ...
+  uint8_t caller_saw;           // ... saw this break checking at its last call (FFh: never)
+  bool caller_given_right;      // ... and at every call had the stack, the frame DOS
+                                // pushes and the registers of the interrupted call
+  uint8_t checking_at_write;    // break checking at the last write to handle 1 (FFh: none)
 };
 
 extern StrictDosSettings strict_settings;
@@ -35,8 +51,8 @@ extern StrictDosRecord strict_record;
 /// DOS's own break flag, which its INT 1Bh handler sets on a Ctrl-Break.
 extern "C" volatile uint8_t strict_break_pending;
 
-/// Hooks INT 21h and points INT 23h at a handler that ends the program, as a shell's
-/// does, so that the run inherits it; clears the record.
+/// Hooks INT 21h and points INT 23h at the caller's break handler, so that the run
+/// inherits it; clears the record.
 void install_strict_dos();
 
 /// Puts both vectors back as they were before install_strict_dos().

@@ -2,9 +2,12 @@
 // native: may use the C and C++ libraries and start processes.
 #include "harness/dosbox/runpv_session.h"
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
+#include <thread>
 
 #include "harness/native/files.h"
 
@@ -119,6 +122,15 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       page->rows.push_back(rest.substr(3));
     } else if (word == "PATTR" && page != nullptr) {
       page->attributes.push_back(rest.substr(3));
+    } else if (word == "CALLER") {
+      std::istringstream values(rest);
+      std::string calls, saw, right;
+      values >> calls >> saw >> right;
+      run->caller_calls = std::stoi(calls, nullptr, 16);
+      run->caller_saw = std::stoi(saw, nullptr, 16);
+      run->caller_given_right = right == "01";
+    } else if (word == "LASTWRITE") {
+      run->checking_at_write = std::stoi(rest, nullptr, 16);
     } else if (word == "BLOCK") {
       run->block = std::stoi(rest, nullptr, 16);
     } else if (word == "END") {
@@ -135,7 +147,9 @@ SessionResults run_session(const Session& session) {
   start.files["PIPVOL.COM"] = read_file(PIPVOL_COM);
   start.files["RUNPV.COM"] = read_file(RUNPV_COM);
   std::string batch;
+  size_t cases = 0;
   for (const CaseFile& file : session.files) {
+    cases += file.cases.size();
     for (const DosCase& c : file.cases) {
       // Two cases whose names agree in their first eight characters would share an
       // output file.
@@ -150,8 +164,10 @@ SessionResults run_session(const Session& session) {
   // A batch file named at the prompt must be CALLed, or the commands after it never run.
   start.commands.push_back("CALL RUN.BAT");
 
-  // A whole start takes a few seconds, so one still going after ten holds a case that
-  // hung: RUNPV has named it in its results, with no record after the name.
+  // A case takes some tens of milliseconds, a start a second or two more, so a start still
+  // going after a few seconds more than that holds a case that hung: RUNPV has named it
+  // in its results, with no record after the name. The margin is for a loaded machine.
+  start.seconds = static_cast<int>(8 + cases / 8);
   auto began = std::chrono::steady_clock::now();
   DosboxEnd end = run_dosbox(start);
   results.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
@@ -190,5 +206,22 @@ SessionResults run_session(const Session& session) {
   for (const auto& run : more.runs) results.runs.insert(run);
   results.trouble += more.trouble;
   results.seconds += more.seconds;
+  return results;
+}
+
+std::vector<SessionResults> run_sessions(const std::vector<Session>& sessions) {
+  std::vector<SessionResults> results(sessions.size());
+  // DOSBox runs as fast as its processor lets it: one DOSBox for every two processors
+  // leaves the others to what else the machine runs.
+  size_t workers = std::max(1u, std::thread::hardware_concurrency() / 2);
+  workers = std::min(workers, sessions.size());
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < workers; ++i) {
+    threads.emplace_back([&] {
+      for (size_t at; (at = next++) < sessions.size();) results[at] = run_session(sessions[at]);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
   return results;
 }

@@ -54,6 +54,13 @@ struct DosRun {
                                               // broken conventions
   std::map<int, TextPage> pages;              // text-mode console runs: page 0 and the active page
   int block = -1;                             // BLOCK runs: the paragraphs of the program's block
+  // The caller's break handler: how often it was called, the break checking it saw at its
+  // last call (0xFF: never called), and whether every call had the stack and registers
+  // DOS gives.
+  int caller_calls = -1;
+  int caller_saw = -1;
+  bool caller_given_right = false;
+  int checking_at_write = -1;  // break checking at the last write to handle 1 (0xFF: none)
 };
 
 /// Cases RUNPV runs under one DOS version (DOSBox's VER SET before it).
@@ -91,6 +98,10 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
 /// Runs the session. A case that hangs costs only itself: the cases after it get a start
 /// of their own.
 SessionResults run_session(const Session& session);
+
+/// Runs the sessions, several at once as the machine's processors allow; the results in
+/// the sessions' order.
+std::vector<SessionResults> run_sessions(const std::vector<Session>& sessions);
 
 /// The bytes as hexadecimal digits, two a byte, as RUNPV's ENV and TAIL lines take them.
 std::string hex(const std::string& bytes);
