@@ -12,7 +12,7 @@ extern "C" void break_handler();
 extern "C" void critical_error_handler();
 extern "C" void resume_after_break();
 
-// The caller's break checking (0 off, 1 on), read by break_handler too.
+// The caller's break checking (0 off, 1 on), read by the handlers too.
 extern "C" {
 [[gnu::used]] uint8_t saved_break_checking;
 }
@@ -27,8 +27,9 @@ constexpr uint8_t kCriticalErrorVector = 0x24;
 void take_over_system() {
   saved_break_checking = dos_break_checking();
   // DOS keeps the caller's vectors 23h and 24h in the program segment prefix and puts
-  // them back when the program ends, however it ends, so they need no saving here. The
-  // break handler comes first, so that break checking is never off without it.
+  // them back when the program ends, however it ends, so they need no saving here; the
+  // break handler hands breaks on to the one kept there. It comes first, so that break
+  // checking is never off without it.
   dos_set_near_vector(kBreakVector, break_handler);
   dos_set_near_vector(kCriticalErrorVector, critical_error_handler);
   dos_set_break_checking(0);

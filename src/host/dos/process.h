@@ -4,5 +4,6 @@
 
 /// Installs the run's break and critical-error handlers (DOS restores the caller's at the
 /// end) and switches break checking off, keeping its state for end_run() and for the
-/// break handler, which gives it back before DOS ends the run on a break.
+/// handlers, which give it back before a break reaches the caller's handler and before
+/// DOS aborts the run on a critical error.
 void take_over_system();

@@ -4,6 +4,7 @@
 // screen and the mixer's speaker volume register.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -127,92 +128,152 @@ std::vector<DosCase> memory_ladder_cases() {
   return cases;
 }
 
-// How a run under the strict DOS ends, with break checking on or off before it.
-struct StrictEnding {
-  int termination;  // 0 as the program ended itself, 1 as on a break
-  int exit_status;
-  int breaks;  // breaks DOS acted on: "^C" written and INT 23h called
-};
-
-// A run under the harness's strict DOS, which acts on breaks and raises critical errors
-// where DOSBox's own DOS does neither. Each runs twice: break checking on, then off.
-struct StrictCase {
-  DosCase run;
-  std::string output;  // what reached handle 1
-  int mixer;
-  StrictEnding with_checking, without_checking;
-  int critical_errors = 0;  // each answered "ignore"
-  // Where the run goes further without break checking than with it.
-  const char* output_without_checking = nullptr;
-  int mixer_without_checking = -1;
-};
+// ---- Breaks and critical errors on a strict DOS ----
+// RUNPV runs these under its strict DOS, which acts on breaks and raises critical errors
+// where DOSBox's own DOS does neither, and stands in for the caller's break handler.
 
 const std::string kUsageStart = kUsage.substr(0, 29);  // the 30th write meets the break
 const std::string kReportText = "Out of string space in module PIPVOL   at address ";
 const std::string kReportHead = "\r\n" + kReportText;
 const std::string kConfirmation2 = confirmation('2');
+const std::string kNoRoom = "BLASTER=A220 " + std::string(3000, 'x');
 
-const std::vector<StrictCase>& strict_table() {
-  const std::string no_room = "BLASTER=A220 " + std::string(3000, 'x');
-  auto device_break = [](int write) { return "DEVICE\r\n" + hex_line("BREAKAT 40", write); };
-  // A break during the run, where output goes to a character device: DOS ends the run as
-  // on any break, and the break checking it had switched off must be the caller's again.
-  const StrictEnding kCtrlC = {1, 0, 1};
-  // A break DOS meets at the exit call only while break checking is on again there.
-  const StrictEnding kCtrlCAtExit = {1, 0, 1}, kNoneAtExit = {0, 0, 0};
-  // After a run-time error report the run ends with status 1, whatever DOS met.
-  const StrictEnding kFailedBreakMet = {0, 1, 1}, kFailedNoBreak = {0, 1, 0};
-  const StrictEnding kNormal = {0, 0, 0};
-  static const std::vector<StrictCase> table = {
-      {.run = {.name = "BNOTE", .tail = " 2", .directives = device_break(5)},
-       .output = "No B", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kCtrlC},
+// The caller's break handler, as the program inherits it: how it leaves, and how DOS ends
+// the run when it ends it.
+struct CallerHandler {
+  char letter;  // in the case's name
+  int kind;     // RUNPV's CALLER directive
+  bool ends;
+  int termination;  // where it ends the run: 0 it ended the program itself, 1 as on a break
+};
+const CallerHandler kCallerHandlers[] = {
+    {'E', 0, true, 0},    // ends the program (function 4Ch), as a shell's does
+    {'I', 1, false, 0},   // IRET: DOS goes on with the call
+    {'C', 2, false, 0},   // RETF, carry clear: DOS goes on too
+    {'S', 3, true, 1},    // RETF, carry set: DOS ends the program as on a break
+};
+
+// Whether a break at a place reaches a handler at all: a write to a character device is
+// looked at whatever break checking says, other calls only while it is on.
+enum class Looked { kAlways, kWithChecking, kNever };
+
+// A place a break can fall. The run breaks there, or DOS goes on after the caller's
+// handler had the break, or never meets the break: the case says what each leaves.
+struct BreakPlace {
+  DosCase run;  // the name at most six characters: the handler's letter and the checking follow
+  Looked looked;
+  // Where DOS meets the break, whose handler has it: the caller's, or PIPVOL's own after a
+  // run-time error, which keeps the break for its exit status.
+  bool caller_has_it = true;
+  bool at_a_write = false;  // the break falls on a write to handle 1
+  std::string output_cut = "";  // handle 1 when the caller's handler ends the run
+  int mixer_cut = kSentinel;
+  std::string output{};  // handle 1 when the run goes on to its end
+  int mixer;
+  int exit_status = 0;  // of a run that goes on to its end
+};
+
+std::string device_break(int write) { return "DEVICE\r\n" + hex_line("BREAKAT 40", write); }
+
+const std::vector<BreakPlace>& break_places() {
+  static const std::vector<BreakPlace> table = {
+      // Writes to a printer: the notice's 5th, the confirmation's 10th, the usage text's 30th.
+      {.run = {.name = "BNOTE", .tail = " 2", .directives = device_break(5)}, .looked = Looked::kAlways,
+       .at_a_write = true, .output_cut = "No B", .output = kNoVariable + kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BCONF", .environment = {kSb}, .tail = " 2", .directives = device_break(10)},
-       .output = "PC speake", .mixer = 0x80, .with_checking = kCtrlC, .without_checking = kCtrlC},
+       .looked = Looked::kAlways, .at_a_write = true, .output_cut = "PC speake", .mixer_cut = 0x80,
+       .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BUSAGE", .environment = {kSb}, .tail = "", .directives = device_break(30)},
-       .output = kUsageStart, .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kCtrlC},
-      {.run = {.name = "BEXIT", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 4C", 1)},
-       .output = confirmation('2'), .mixer = 0x80, .with_checking = kCtrlCAtExit, .without_checking = kNoneAtExit},
-      // At the three break-checking calls: reading the caller's state (before PIPVOL's
-      // own handler is in, so the caller's ends the run), switching it off (PIPVOL's
-      // handler gives it back), and restoring it (the break waits for the exit call).
-      // Without break checking DOS never meets the break there.
+       .looked = Looked::kAlways, .at_a_write = true, .output_cut = kUsageStart, .output = kUsage,
+       .mixer = kSentinel},
+      // The three break-checking calls: reading the caller's state (before PIPVOL's own
+      // handler is in, so the caller's has the break straight from DOS), switching it off,
+      // and restoring it (checking is off there, so the break waits for the exit call).
       {.run = {.name = "BGET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 1)},
-       .output = "", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kNormal,
-       .output_without_checking = kConfirmation2.c_str(), .mixer_without_checking = 0x80},
+       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BSET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 2)},
-       .output = "", .mixer = kSentinel, .with_checking = kCtrlC, .without_checking = kNormal,
-       .output_without_checking = kConfirmation2.c_str(), .mixer_without_checking = 0x80},
+       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BREST", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 3)},
-       .output = confirmation('2'), .mixer = 0x80, .with_checking = kCtrlCAtExit, .without_checking = kNoneAtExit},
-      {.run = {.name = "BREPORT", .environment = {no_room}, .tail = " 1", .memory = 0x160,
+       .looked = Looked::kWithChecking, .output_cut = kConfirmation2, .mixer_cut = 0x80,
+       .output = kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BEXIT", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 4C", 1)},
+       .looked = Looked::kWithChecking, .output_cut = kConfirmation2, .mixer_cut = 0x80,
+       .output = kConfirmation2, .mixer = 0x80},
+      // After a run-time error report: at the exit call, and as the key that ends "Hit any
+      // key to return to system" (a Ctrl-Break leaves DOS's break flag set for the exit
+      // call; a Ctrl-C key is only a key there). The run ends with status 1 whatever DOS
+      // met, and the caller's handler never hears of it.
+      {.run = {.name = "BRPT", .environment = {kNoRoom}, .tail = " 1", .memory = 0x160,
                .directives = hex_line("BREAKAT 4C", 1)},
-       .output = kReportHead, .mixer = kSentinel, .with_checking = kFailedBreakMet, .without_checking = kFailedNoBreak},
-      // At "Hit any key to return to system": a Ctrl-Break ends the wait as a key and
-      // leaves DOS's break flag set for the exit call; a Ctrl-C key is only a key there.
-      {.run = {.name = "BKEY", .environment = {no_room}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+       .looked = Looked::kWithChecking, .caller_has_it = false, .output = kReportHead, .mixer = kSentinel,
+       .exit_status = 1},
+      {.run = {.name = "BKEY", .environment = {kNoRoom}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
                .key_ticks = 8, .directives = "KEY 0\r\n"},
-       .output = "", .mixer = kSentinel, .with_checking = kFailedBreakMet, .without_checking = kFailedNoBreak},
-      {.run = {.name = "BCKEY", .environment = {no_room}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+       .looked = Looked::kWithChecking, .caller_has_it = false, .mixer = kSentinel, .exit_status = 1},
+      {.run = {.name = "BCKEY", .environment = {kNoRoom}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
                .key_ticks = 8, .directives = "KEY 2E03\r\n"},
-       .output = "", .mixer = kSentinel, .with_checking = kFailedNoBreak, .without_checking = kFailedNoBreak},
-      // Every write to handle 1 meets a write fault: "ignore" skips it, and where the error
-      // allows no ignore, DOS 3.1 and later fail the write instead. Either way PIPVOL goes
-      // on, and no question is asked.
-      {.run = {.name = "CCONF", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 38\r\n"},
-       .output = "", .mixer = 0x80, .with_checking = kNormal, .without_checking = kNormal, .critical_errors = 29},
-      {.run = {.name = "CUSAGE", .environment = {kSb}, .tail = "", .directives = "CRITICAL 38\r\n"},
-       .output = "", .mixer = kSentinel, .with_checking = kNormal, .without_checking = kNormal,
-       .critical_errors = static_cast<int>(kUsage.size())},
-      {.run = {.name = "CFAIL", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 18\r\n"},
-       .output = "", .mixer = 0x80, .with_checking = kNormal, .without_checking = kNormal, .critical_errors = 29},
+       .looked = Looked::kNever, .caller_has_it = false, .mixer = kSentinel, .exit_status = 1},
   };
   return table;
 }
 
-// Each strict case as two runs, named with 1 (break checking on before it) or 0 (off).
-std::vector<DosCase> strict_cases() {
+std::string break_case_name(const BreakPlace& place, const CallerHandler& handler, int checking) {
+  return place.run.name + handler.letter + std::to_string(checking);
+}
+
+// Each place with one caller's handler, break checking on (1) and off (0) before it.
+std::vector<DosCase> break_cases(const CallerHandler& handler) {
   std::vector<DosCase> cases;
-  for (const StrictCase& c : strict_table()) {
+  for (const BreakPlace& place : break_places()) {
+    for (int checking : {1, 0}) {
+      DosCase run = place.run;
+      run.name = break_case_name(place, handler, checking);
+      run.break_checking = checking;
+      run.directives += hex_line("CALLER", handler.kind);
+      cases.push_back(run);
+    }
+  }
+  return cases;
+}
+
+// A device write fault on every write to handle 1, with the answers the error allows; the
+// caller's break handler ends a run, as a shell's does, but no case reaches it.
+struct CriticalCase {
+  DosCase run;
+  int termination;  // 0 PIPVOL ended itself, 2 DOS aborted it
+  int errors;       // critical errors raised, each answered "ignore" by PIPVOL
+  int mixer;
+  int checking_at_write;  // break checking at the last write to handle 1
+};
+constexpr int kCallersChecking = -1;  // as checking_at_write: the caller's break checking
+
+const std::vector<CriticalCase>& critical_table() {
+  static const std::vector<CriticalCase> table = {
+      // Ignore allowed, or fail in its place: PIPVOL goes on, no question asked.
+      {.run = {.name = "CCONF", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 38\r\n"},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0},
+      {.run = {.name = "CUSAGE", .environment = {kSb}, .tail = "", .directives = "CRITICAL 38\r\n"},
+       .termination = 0, .errors = static_cast<int>(kUsage.size()), .mixer = kSentinel, .checking_at_write = 0},
+      {.run = {.name = "CFAIL", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 18\r\n"},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0},
+      // Neither ignore nor fail: DOS turns the ignore into an abort at the first write and
+      // ends the run without INT 23h, so PIPVOL has given break checking back first.
+      {.run = {.name = "CRETRY", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 10\r\n"},
+       .termination = 2, .errors = 1, .mixer = 0x80, .checking_at_write = 0},
+      {.run = {.name = "CNONE", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 0\r\n"},
+       .termination = 2, .errors = 1, .mixer = 0x80, .checking_at_write = 0},
+      // A DOS before 3.1 names no allowed answers and takes the ignore: PIPVOL has given
+      // break checking back all the same, and goes on with the caller's.
+      {.run = {.name = "COLD", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 0\r\nOLDDOS\r\n"},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = kCallersChecking},
+  };
+  return table;
+}
+
+// Each critical case with break checking on (1) and off (0) before it.
+std::vector<DosCase> critical_cases() {
+  std::vector<DosCase> cases;
+  for (const CriticalCase& c : critical_table()) {
     for (int checking : {1, 0}) {
       DosCase run = c.run;
       run.name += std::to_string(checking);
@@ -503,25 +564,32 @@ class PipvolInDosbox : public testing::Test {
                              {.name = "SMALL", .cases = small_memory_and_mode_cases()},
                              {.name = "LADDER", .cases = memory_ladder_cases()},
                              one("DOS1LOW", "1 0",
-                                 {.name = "DOS1LOW", .environment = {kSb}, .tail = " 2", .memory = ladder_start()}),
-                             {.name = "STRICT", .cases = strict_cases()}},
+                                 {.name = "DOS1LOW", .environment = {kSb}, .tail = " 2", .memory = ladder_start()})},
                    .machine = {.card = 0x220},
                    .marker = kSentinel};
-    for (const CaseFile& file : further_case_files()) at_220.files.push_back(file);
+    Session further_220{.files = further_case_files(), .machine = {.card = 0x220}, .marker = kSentinel};
+    further_220.files.push_back({.name = "CRITICAL", .cases = critical_cases()});
+    // A session for each caller's handler: the key waits make these the longest runs.
+    std::vector<Session> sessions = other_adapter_sessions();
+    for (const CallerHandler& handler : kCallerHandlers) {
+      sessions.push_back({.files = {{.name = std::string("BREAKS") + handler.letter, .cases = break_cases(handler)}},
+                          .machine = {.card = 0x220},
+                          .marker = kSentinel});
+    }
     Session at_240{.files = {one("B240", "5 0",
                                  {.name = "TYPICAL", .environment = {"BLASTER=A240 I7 D1 H5 P330 T6"}, .tail = " 2"})},
                    .machine = {.card = 0x240},
                    .marker = kSentinel};
-    std::vector<Session> sessions = other_adapter_sessions();
-    sessions.insert(sessions.begin(), {at_220, at_240});
+    sessions.insert(sessions.begin(), {at_220, further_220, at_240});
     runs_ = new std::map<std::string, DosRun>;
-    for (const Session& session : sessions) {
-      SessionResults results = run_session(session);
+    auto began = std::chrono::steady_clock::now();
+    for (const SessionResults& results : run_sessions(sessions)) {
       runs_->insert(results.runs.begin(), results.runs.end());
       trouble_ += results.trouble;
       seconds_ += results.seconds;
     }
-    std::printf("DOSBox runs took %.1f s\n", seconds_);
+    std::printf("DOSBox runs took %.1f s, %.1f s of them at once\n", seconds_,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   }
   static void TearDownTestSuite() { delete runs_; }
 
@@ -813,40 +881,99 @@ TEST_F(PipvolInDosbox, DosOneEndsWithoutAStatus) {
   }
 }
 
-TEST_F(PipvolInDosbox, BreaksAndCriticalErrorsOnAStrictDos) {
-  for (const StrictCase& c : strict_table()) {
+// The run's output as the strict cases check it: a console run's screen, the head and
+// place of a run-time error report, or handle 1 byte for byte.
+void expect_strict_output(const DosRun& r, const DosCase& c, const std::string& output, bool break_met) {
+  if (c.console) {
+    // The report and the prompt as on the plain DOS; then DOS's "^C" on the next row
+    // where it met the break at the exit call.
+    ASSERT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+    EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
+    EXPECT_EQ(r.rows[6], (break_met ? "^C" + std::string(78, 'g') : std::string(80, 'g')));
+    EXPECT_EQ(r.keys_left, 0);
+  } else if (output == kReportHead) {
+    ASSERT_EQ(r.output.size(), kReportHead.size() + 9 + 2) << r.output;
+    EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
+    EXPECT_EQ(r.output.substr(kReportHead.size() + 9), "\r\n");
+  } else {
+    EXPECT_EQ(r.output, output);
+  }
+}
+
+// A break wherever it falls goes to the caller's handler with break checking already the
+// caller's again, and the stack and registers DOS gives it; the handler's answer holds.
+// After a run-time error PIPVOL keeps the break, and the run ends with status 1.
+TEST_F(PipvolInDosbox, BreaksGoOnToTheCallersHandler) {
+  for (const BreakPlace& place : break_places()) {
+    for (const CallerHandler& handler : kCallerHandlers) {
+      for (int checking : {1, 0}) {
+        const std::string name = break_case_name(place, handler, checking);
+        SCOPED_TRACE(name);
+        const DosRun& r = run(name);
+        const bool met = place.looked == Looked::kAlways || (place.looked == Looked::kWithChecking && checking == 1);
+        const bool caller_has_it = met && place.caller_has_it;
+        const bool ended = caller_has_it && handler.ends;
+        EXPECT_TRUE(r.started);
+        EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+        EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+        EXPECT_EQ(r.memory_after, r.memory_before);
+        EXPECT_EQ(r.termination, ended ? handler.termination : 0);
+        EXPECT_EQ(r.exit_status, ended ? 0 : place.exit_status);
+        EXPECT_EQ(r.mixer, ended ? place.mixer_cut : place.mixer);
+        expect_strict_output(r, place.run, ended ? place.output_cut : place.output, met);
+        EXPECT_EQ(r.caller_calls, caller_has_it ? 1 : 0);
+        EXPECT_EQ(r.caller_saw, caller_has_it ? checking : 0xFF);
+        EXPECT_TRUE(r.caller_given_right);
+        ASSERT_EQ(r.faults.size(), 7u);
+        EXPECT_EQ(r.faults[0], met ? 1 : 0);  // "^C" written and INT 23h called
+        EXPECT_EQ(r.faults[1] + r.faults[2] + r.faults[3] + r.faults[4] + r.faults[5], 0);
+        EXPECT_EQ(r.faults[6], 0);
+      }
+    }
+  }
+}
+
+// Where the caller's handler lets the run go on, the rest of the run has break checking
+// as the caller has it; where the break fell before PIPVOL switched it off, the restarted
+// call and the rest of the run are as on any run.
+TEST_F(PipvolInDosbox, RunTheCallerLetsGoOnKeepsTheCallersBreakChecking) {
+  for (const BreakPlace& place : break_places()) {
+    if (place.run.console || !place.caller_has_it) continue;
+    for (const CallerHandler& handler : kCallerHandlers) {
+      if (handler.ends) continue;
+      for (int checking : {1, 0}) {
+        const std::string name = break_case_name(place, handler, checking);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(run(name).checking_at_write, place.at_a_write ? checking : 0);
+      }
+    }
+  }
+}
+
+// Every write to handle 1 meets a write fault. A critical error that allows neither
+// ignore nor fail is an abort, after which DOS restores no break checking: PIPVOL gives it
+// back first.
+TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
+  for (const CriticalCase& c : critical_table()) {
     for (int checking : {1, 0}) {
       const std::string name = c.run.name + std::to_string(checking);
       SCOPED_TRACE(name);
       const DosRun& r = run(name);
-      const StrictEnding& ending = checking == 1 ? c.with_checking : c.without_checking;
       EXPECT_TRUE(r.started);
       EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
       EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
       EXPECT_EQ(r.memory_after, r.memory_before);
-      EXPECT_EQ(r.termination, ending.termination);
-      EXPECT_EQ(r.exit_status, ending.exit_status);
-      const bool further = checking == 0 && c.output_without_checking != nullptr;
-      EXPECT_EQ(r.mixer, further ? c.mixer_without_checking : c.mixer);
-      if (c.run.console) {
-        // The report and the prompt as on the plain DOS; then DOS's "^C" on the next row
-        // where it met the break at the exit call.
-        ASSERT_EQ(r.rows.size(), 25u);
-        EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
-        EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
-        EXPECT_EQ(r.rows[6], (ending.breaks == 1 ? "^C" + std::string(78, 'g') : std::string(80, 'g')));
-        EXPECT_EQ(r.keys_left, 0);
-      } else if (c.output == kReportHead) {
-        ASSERT_EQ(r.output.size(), kReportHead.size() + 9 + 2) << r.output;
-        EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
-        EXPECT_EQ(r.output.substr(kReportHead.size() + 9), "\r\n");
-      } else {
-        EXPECT_EQ(r.output, further ? c.output_without_checking : c.output);
-      }
+      EXPECT_EQ(r.termination, c.termination);
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(r.mixer, c.mixer);
+      EXPECT_EQ(r.output, "");
+      EXPECT_EQ(r.checking_at_write, c.checking_at_write == kCallersChecking ? checking : c.checking_at_write);
+      EXPECT_EQ(r.caller_calls, 0);
       ASSERT_EQ(r.faults.size(), 7u);
-      EXPECT_EQ(r.faults[0], ending.breaks);
-      EXPECT_EQ(r.faults[1], c.critical_errors);
-      EXPECT_EQ(r.faults[2], c.critical_errors);  // every one answered "ignore"
+      EXPECT_EQ(r.faults[0], 0);
+      EXPECT_EQ(r.faults[1], c.errors);
+      EXPECT_EQ(r.faults[2], c.errors);  // every one answered "ignore"
       EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
       EXPECT_EQ(r.faults[6], 0);
     }
