@@ -87,7 +87,8 @@ TEST(ManualInstallSteps, TypedInDosboxTheyInstallPipvolWhereThePathFindsIt) {
   DosboxStart start;
   start.files["MIXREG.COM"] = read_file(MIXREG_COM);
   ASSERT_FALSE(start.files["MIXREG.COM"].empty());
-  start.commands.push_back("C:\\MIXREG 220 " + kMarker);
+  // MIXREG prints the register after writing it: the marker is there before the steps.
+  start.commands.push_back("C:\\MIXREG 220 " + kMarker + " >C:\\MARKER.MIX");
   for (const std::string& step : steps) start.commands.push_back(step);
   // The checks after the steps, in a batch file: DOSBox takes few commands typed at its start.
   start.files["CHECKS.BAT"] =
@@ -106,6 +107,7 @@ TEST(ManualInstallSteps, TypedInDosboxTheyInstallPipvolWhereThePathFindsIt) {
   ASSERT_TRUE(end.finished) << end.log;
 
   SCOPED_TRACE("steps typed: " + ::testing::PrintToString(steps));
+  EXPECT_EQ(end.files["MARKER.MIX"], kMarker + "\r\n");
   EXPECT_EQ(end.files["STEPS.MIX"], register_text(level)) << "the steps' PIPVOL line did not set level " << level;
   EXPECT_NE(end.files["MEM.TXT"].find("free conventional memory"), std::string::npos)
       << "after the steps DOSBox's MEM is not found: " << end.files["MEM.TXT"];
