@@ -25,7 +25,7 @@ add_custom_target(dist_texts DEPENDS ${PIPVOL_DOS_TEXTS})
 # time, and the script names each file it wrote. The tools are looked for when it runs,
 # so installing one needs no new configure.
 set(PIPVOL_MAKE_DIST bash ${PROJECT_SOURCE_DIR}/tools/release/make-dist ${CMAKE_BINARY_DIR}/PIPVOL.COM
-    ${PIPVOL_STAGE} ${PROJECT_VERSION} ${PIPVOL_RELEASE_DATE} ${PIPVOL_ARCHIVE} ${PIPVOL_DOS_CXX})
+    ${PIPVOL_STAGE} ${PROJECT_VERSION} ${PIPVOL_RELEASE_DATE} ${PIPVOL_ARCHIVE} ${PIPVOL_IMAGE} ${PIPVOL_DOS_CXX})
 add_custom_target(dist
   COMMAND ${PIPVOL_MAKE_DIST} ${CMAKE_BINARY_DIR}/release
   VERBATIM)

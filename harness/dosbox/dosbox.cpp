@@ -48,6 +48,11 @@ std::string dosbox_configuration(const DosboxMachine& machine) {
 
 DosboxEnd run_dosbox(const DosboxStart& start) {
   DosboxEnd end;
+  if (start.commands.size() > kMostDosboxCommands) {
+    end.log = std::to_string(start.commands.size()) + " commands to type: DOSBox runs " +
+              std::to_string(kMostDosboxCommands) + " besides the start's own; put the rest in a batch file\n";
+    return end;
+  }
   std::string pattern = std::string(getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp") + "/pipvol-dosbox-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) {
     end.log = "mkdtemp failed";

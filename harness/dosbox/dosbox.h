@@ -20,10 +20,15 @@ bool dosbox_can_emulate_card_at(int base);
 /// DOSBox's configuration file for `machine`: no sound out, no PC speaker, fastest CPU.
 std::string dosbox_configuration(const DosboxMachine& machine);
 
+/// DOSBox 0.74 runs the first eleven commands given with -c and drops the rest, the
+/// closing exit among them, so that it never ends; run_dosbox() gives three of its own.
+constexpr size_t kMostDosboxCommands = 8;
+
 struct DosboxStart {
   DosboxMachine machine;
   std::map<std::string, std::string> files;  // drive C: DOS file name, bytes
-  std::vector<std::string> commands;         // typed at the prompt of drive C, in order
+  std::vector<std::string> commands;         // typed at the prompt of drive C, in order: at most
+                                             // kMostDosboxCommands (more go in a batch file)
   int seconds = 10;                          // a program that hangs keeps DOSBox going: it is killed after this
 };
 
@@ -34,4 +39,5 @@ struct DosboxEnd {
 };
 
 /// Runs DOSBox once in a fresh folder that serves as drive C, then removes the folder.
+/// More commands than DOSBox runs start nothing: the end says so in its log.
 DosboxEnd run_dosbox(const DosboxStart& start);

@@ -86,15 +86,20 @@ bool read_blaster_row(const std::string& line, const std::vector<size_t>& column
   return true;
 }
 
-}  // namespace
-
-DocExamples read_doc_examples(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     lines.push_back(line);
   }
+  return lines;
+}
+
+}  // namespace
+
+DocExamples read_doc_examples(const std::string& text) {
+  std::vector<std::string> lines = lines_of(text);
   DocExamples examples;
   for (size_t i = 0; i < lines.size(); ++i) {
     std::vector<size_t> tail_columns = heading_columns(lines[i], kTailHeading);
@@ -115,4 +120,17 @@ DocExamples read_doc_examples(const std::string& text) {
     }
   }
   return examples;
+}
+
+std::vector<std::vector<std::string>> read_typed_blocks(const std::string& text, const std::string& heading) {
+  std::vector<std::string> lines = lines_of(text);
+  std::vector<std::vector<std::string>> blocks;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (trimmed(lines[i]) != heading) continue;
+    blocks.emplace_back();
+    for (++i; i < lines.size() && !trimmed(lines[i]).empty(); ++i) {
+      blocks.back().push_back(lines[i].substr(lines[i].find_first_not_of(' ')));
+    }
+  }
+  return blocks;
 }

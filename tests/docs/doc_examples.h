@@ -34,3 +34,7 @@ struct DocExamples {
 /// Finds every block in `text`. A block is a heading line and the lines after it up to
 /// the first empty one; each column starts where the heading's word for it starts.
 DocExamples read_doc_examples(const std::string& text);
+
+/// The lines of every block whose heading line reads `heading` (blanks around it aside),
+/// up to the first empty line, each without its leading blanks: lines a reader types.
+std::vector<std::vector<std::string>> read_typed_blocks(const std::string& text, const std::string& heading);

@@ -110,6 +110,44 @@ TEST(DocExamples, EveryExampleDoesWhatItsDocumentSays) {
   EXPECT_EQ(rows(read[0].blasters), rows(read[1].blasters));
 }
 
+// The lines PIPVOL prints that end in a blank, without their CR LF.
+std::vector<std::string> lines_ending_in_a_blank() {
+  std::vector<std::string> texts = {kUsage};
+  for (char digit = '0'; digit <= '3'; ++digit) texts.push_back(confirmation(digit));
+  std::vector<std::string> lines;
+  for (const std::string& text : texts) {
+    for (size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+      if (end > at && text[end - 1] == ' ') lines.push_back(text.substr(at, end - at));
+    }
+  }
+  return lines;
+}
+
+// A script that compares PIPVOL's output with a document's quote would miss the blank a
+// line ends in, so each document quotes such a line whole, in double quotes, the blank
+// inside; the manual, which lists every line, holds the usage text's and level 2's.
+TEST(DocExamples, LinesEndingInABlankAreQuotedWithTheirBlank) {
+  std::vector<std::string> lines = lines_ending_in_a_blank();
+  ASSERT_EQ(lines.size(), 5u);
+  for (const char* path : {PIPVOL_README, PIPVOL_MANUAL}) {
+    SCOPED_TRACE(path);
+    std::string text = read_file(path);
+    ASSERT_FALSE(text.empty()) << "cannot read " << path;
+    for (const std::string& line : lines) {
+      const std::string bare = line.substr(0, line.size() - 1);
+      for (size_t at = text.find(bare); at != std::string::npos; at = text.find(bare, at + 1)) {
+        EXPECT_TRUE(at > 0 && text[at - 1] == '"' && text.compare(at, line.size() + 1, line + "\"") == 0)
+            << "not quoted with its blank: " << text.substr(at, text.find('\n', at) - at);
+      }
+    }
+  }
+  std::string manual = read_file(PIPVOL_MANUAL);
+  std::string level_2 = confirmation('2');
+  for (const std::string& line : {kUsage.substr(0, kUsage.find("\r\n")), level_2.substr(0, level_2.size() - 2)}) {
+    EXPECT_NE(manual.find('"' + line + '"'), std::string::npos) << "the manual lacks \"" << line << '"';
+  }
+}
+
 TEST(DocExamples, BlocksAreReadByTheirHeadingsColumns) {
   const std::string text =
       "Some prose, PIPVOL 2 in it.\n"

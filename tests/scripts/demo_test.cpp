@@ -1,0 +1,177 @@
+// scripts/demo, the README's first command, run as a reader runs it, in a build folder of
+// its own that starts empty: every line of its report for a handful of command tails and
+// BLASTER values, and the report README.md shows for `bash scripts/demo 2`.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "harness/native/files.h"
+#include "harness/native/native_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DemoCase {
+  std::string name;
+  bool exported = false;  // BLASTER exported, even empty
+  std::string blaster;
+  std::vector<std::string> arguments;
+  std::string report;  // what the demo prints on standard output
+};
+
+// One build folder for every case, new for this run of the tests and removed after it:
+// the first case builds it as a reader's first run would.
+class Demo : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = std::string(getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp") + "/pipvol-demo-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) build_ = pattern;
+  }
+  static void TearDownTestSuite() {
+    std::error_code ignored;
+    if (!build_.empty()) fs::remove_all(build_, ignored);
+  }
+
+  static Outcome run(bool exported, const std::string& blaster, const std::vector<std::string>& arguments) {
+    std::vector<std::string> environment = {"PIPVOL_BUILD_DIR=" + build_};
+    for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
+      if (getenv(name) != nullptr) environment.push_back(std::string(name) + "=" + getenv(name));
+    }
+    if (exported) environment.push_back("BLASTER=" + blaster);
+    std::vector<std::string> words = {std::string(PIPVOL_SOURCE_DIR) + "/scripts/demo"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    return run_native("/bin/bash", environment, words);
+  }
+
+  static std::string build_;
+};
+std::string Demo::build_;
+
+// The report README.md shows: the indented block that starts with the demo's first line.
+std::string readme_report() {
+  const std::string text = read_file(PIPVOL_README);
+  const std::string first = "    BLASTER PIPVOL saw:";
+  size_t at = text.find("\n" + first);
+  if (at == std::string::npos) return "";
+  std::string report;
+  for (++at; at < text.size() && text.compare(at, 4, "    ") == 0;) {
+    size_t end = text.find('\n', at);
+    report += text.substr(at + 4, end - at - 4) + "\n";
+    at = end + 1;
+  }
+  return report;
+}
+
+// First, so that it is the run that builds the empty folder.
+TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
+  ASSERT_FALSE(build_.empty());
+  std::string shown = readme_report();
+  ASSERT_NE(shown, "") << "README.md shows no report of the demo";
+  Outcome outcome = run(false, "", {"2"});
+  EXPECT_EQ(outcome.out, shown) << outcome.err;
+  EXPECT_EQ(outcome.status, 0) << outcome.err;
+}
+
+TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
+  ASSERT_FALSE(build_.empty());
+  const std::string yours = " (yours, the only variable it got)\n";
+  const std::string marker_left = "speaker volume register 0x3B: 0x15, the marker the demo wrote there before the run\n";
+  auto level_read = [](const char* byte, int level) {
+    return std::string("speaker volume register 0x3B: 0x") + byte + " (level " + std::to_string(level) +
+           "; before the run the demo wrote 0x15 there, a marker no level leaves)\n";
+  };
+  const DemoCase cases[] = {
+      {"a card where the value puts it", true, "A240 I7 D1 T6", {"3"},
+       "BLASTER PIPVOL saw:     \"A240 I7 D1 T6\"" + yours +
+           "base port PIPVOL used:  0x240\n"
+           "ports PIPVOL wrote:     0x244 and 0x245\n"
+           "emulated SB16 card at:  0x240\n"
+           "command tail:           \" 3\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"PC speaker volume set to 3 \"\n" +
+           level_read("C0", 3) + "PIPVOL's exit status:   0\n"},
+      // The README's example: the card where the value says, PIPVOL at 0x220.
+      {"a value too short to be read", true, "A240", {"3"},
+       "BLASTER PIPVOL saw:     \"A240\"" + yours +
+           "base port PIPVOL used:  0x220 (BLASTER variable is too short to be useful... assuming A220)\n"
+           "ports PIPVOL wrote:     0x224 and 0x225\n"
+           "emulated SB16 card at:  0x240\n"
+           "command tail:           \" 3\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"BLASTER variable is too short to be useful... assuming A220\"\n"
+           "  \"PC speaker volume set to 3 \"\n" +
+           marker_left +
+           "why nothing changed:    PIPVOL wrote to ports 0x224 and 0x225 (its notice says why it used 0x220), but "
+           "the card sits at 0x240\n"
+           "PIPVOL's exit status:   0\n"},
+      // Letters in the base, upper and lower case: 0x2A0 is one DOSBox can emulate.
+      {"a card at 0x2A0", true, "A2A0 I5 D1 T3", {"1"},
+       "BLASTER PIPVOL saw:     \"A2A0 I5 D1 T3\"" + yours +
+           "base port PIPVOL used:  0x2A0\n"
+           "ports PIPVOL wrote:     0x2A4 and 0x2A5\n"
+           "emulated SB16 card at:  0x2A0\n"
+           "command tail:           \" 1\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"PC speaker volume set to 1 \"\n" +
+           level_read("40", 1) + "PIPVOL's exit status:   0\n"},
+      {"lower-case digits, a letter for level 3", true, "T3 D1 I5 A2a0", {"x"},
+       "BLASTER PIPVOL saw:     \"T3 D1 I5 A2a0\"" + yours +
+           "base port PIPVOL used:  0x2A0\n"
+           "ports PIPVOL wrote:     0x2A4 and 0x2A5\n"
+           "emulated SB16 card at:  0x2A0\n"
+           "command tail:           \" x\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"PC speaker volume set to 3 \"\n" +
+           level_read("C0", 3) + "PIPVOL's exit status:   0\n"},
+      {"a base DOSBox cannot emulate", true, "A2B0 I5 D1 T3", {"0"},
+       "BLASTER PIPVOL saw:     \"A2B0 I5 D1 T3\"" + yours +
+           "base port PIPVOL used:  0x2B0\n"
+           "ports PIPVOL wrote:     0x2B4 and 0x2B5\n"
+           "emulated SB16 card at:  0x220\n"
+           "command tail:           \" 0\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"PC speaker volume set to 0 \"\n" +
+           marker_left +
+           "why nothing changed:    PIPVOL wrote to ports 0x2B4 and 0x2B5, but DOSBox cannot emulate a card at 0x2B0 "
+           "(only 0x220 to 0x2E0 in steps of 0x20), so the card sits at 0x220\n"
+           "PIPVOL's exit status:   0\n"},
+      // Level 0 writes 0x00, which only the marker tells from a register never written.
+      {"an empty value exported", true, "", {"0"},
+       "BLASTER PIPVOL saw:     \"\"" + yours +
+           "base port PIPVOL used:  0x220 (No BLASTER variable, assuming A220)\n"
+           "ports PIPVOL wrote:     0x224 and 0x225\n"
+           "emulated SB16 card at:  0x220\n"
+           "command tail:           \" 0\" (2 bytes)\n"
+           "PIPVOL printed:\n"
+           "  \"No BLASTER variable, assuming A220\"\n"
+           "  \"PC speaker volume set to 0 \"\n" +
+           level_read("00", 0) + "PIPVOL's exit status:   0\n"},
+      {"two arguments, the usage text", false, "", {"2", "3"},
+       "BLASTER PIPVOL saw:     \"A220 I7 D1 H5 T6\" (DOSBox's own: none is exported here)\n"
+       "base port PIPVOL used:  none (the usage text sets no level)\n"
+       "ports PIPVOL wrote:     none\n"
+       "emulated SB16 card at:  0x220\n"
+       "command tail:           \" 2 3\" (4 bytes)\n"
+       "PIPVOL printed:\n"
+       "  \"Usage : PIPVOL x \"\n"
+       "  \"x is a number between 0 (mute) and 3 (loudest)\"\n"
+       "  \"SB Mixer Emulation must be enabled in KNOBS util\"\n"
+       "  \"Program uses BLASTER environment variable for the address\"\n" +
+           marker_left +
+           "why nothing changed:    the command tail is not one character, so PIPVOL showed its usage text and "
+           "wrote no port\n"
+           "PIPVOL's exit status:   0\n"},
+  };
+  for (const DemoCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = run(c.exported, c.blaster, c.arguments);
+    EXPECT_EQ(outcome.out, c.report) << outcome.err;
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+  }
+}
+
+}  // namespace
