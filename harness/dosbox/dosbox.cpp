@@ -53,12 +53,11 @@ DosboxEnd run_dosbox(const DosboxStart& start) {
               std::to_string(kMostDosboxCommands) + " besides the start's own; put the rest in a batch file\n";
     return end;
   }
-  std::string pattern = std::string(getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp") + "/pipvol-dosbox-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    end.log = "mkdtemp failed";
+  const std::string dir = make_temporary_folder("pipvol-dosbox-");
+  if (dir.empty()) {
+    end.log = "no temporary folder for drive C\n";
     return end;
   }
-  const std::string dir = pattern;
   // The configuration and the log live beside drive C, not on it.
   const std::string drive = dir + "/c";
   mkdir(drive.c_str(), 0700);

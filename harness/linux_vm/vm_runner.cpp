@@ -154,12 +154,11 @@ std::string hex_name(unsigned card) {
 VmBoots run_in_linux_vm(const std::vector<VmRun>& runs) {
   VmBoots boots;
   // A private folder, so that this suite runs beside any other test.
-  std::string pattern = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/pipvol-linux-vm.XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) {
-    boots.message = std::string("mkdtemp: ") + strerror(errno);
+  boots.work = make_temporary_folder("pipvol-linux-vm.");
+  if (boots.work.empty()) {
+    boots.message = std::string("no temporary folder: ") + strerror(errno);
     return boots;
   }
-  boots.work = pattern;
   boots.results.resize(runs.size());
   write_file(boots.work + "/cases", case_list(runs));
   int status = run({"bash", LINUX_VM_SCRIPTS "/run-boots", boots.work, LINUX_VM_CACHE, PIPVOL_EXECUTABLE, MIXER_PROBE});

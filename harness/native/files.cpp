@@ -2,6 +2,8 @@
 // native: may use the C and C++ libraries.
 #include "harness/native/files.h"
 
+#include <stdlib.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -16,4 +18,10 @@ bool write_file(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
   return static_cast<bool>(out.flush());
+}
+
+std::string make_temporary_folder(const std::string& prefix) {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/" + prefix + "XXXXXX";
+  return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }

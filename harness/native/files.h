@@ -9,3 +9,7 @@ std::string read_file(const std::string& path);
 
 /// Makes the file at `path` hold exactly `bytes`; false when it cannot be written.
 bool write_file(const std::string& path, const std::string& bytes);
+
+/// A new, empty folder of this user's own under $TMPDIR (else /tmp), named after `prefix`;
+/// empty when none can be made.
+std::string make_temporary_folder(const std::string& prefix);

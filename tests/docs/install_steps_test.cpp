@@ -42,8 +42,7 @@ std::string register_text(int level) {
 class HomeFolder {
  public:
   HomeFolder() {
-    std::string pattern = std::string(getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp") + "/pipvol-home-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    path_ = make_temporary_folder("pipvol-home-");
     const char* home = getenv("HOME");
     had_home_ = home != nullptr;
     if (had_home_) old_home_ = home;

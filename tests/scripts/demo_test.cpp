@@ -28,8 +28,7 @@ struct DemoCase {
 class Demo : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::string pattern = std::string(getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "/tmp") + "/pipvol-demo-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) build_ = pattern;
+    build_ = make_temporary_folder("pipvol-demo-");
   }
   static void TearDownTestSuite() {
     std::error_code ignored;
