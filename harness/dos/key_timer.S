@@ -1,6 +1,6 @@
 # A timer-tick hook for RUNPV: after a set number of ticks it puts one key into the
 # BIOS keyboard buffer, as if typed while the program under test waits, or types a
-# Ctrl-Break.
+# Ctrl-Break; an early key can be typed the same way at a tick of its own.
 # dos harness: 16-bit real mode.
         .code16
         .text
@@ -14,24 +14,41 @@
 
         .globl  key_timer_handler
 key_timer_handler:
-        cmpw    $0, %cs:key_countdown
-        je      .Lchain
-        decw    %cs:key_countdown
-        jnz     .Lchain
         push    %ds
         push    %ax
         push    %bx
         mov     $BDA_SEGMENT, %ax
         mov     %ax, %ds
-        mov     KEY_TAIL, %bx
+        cmpw    $0, %cs:early_key_countdown
+        je      .Lkey
+        decw    %cs:early_key_countdown
+        jnz     .Lkey
+        mov     %cs:early_key, %ax
+        call    store_key
+.Lkey:
+        cmpw    $0, %cs:key_countdown
+        je      .Ldone
+        decw    %cs:key_countdown
+        jnz     .Ldone
         mov     %cs:key_to_type, %ax
         test    %ax, %ax
         jnz     .Lstore_key
         # Ctrl-Break, the BIOS way: the buffer emptied, a 0000h key stored, and DOS's
         # break flag set, as DOS's INT 1Bh handler sets it.
+        mov     KEY_TAIL, %bx
         mov     %bx, KEY_HEAD
         movb    $1, %cs:strict_break_pending
 .Lstore_key:
+        call    store_key
+.Ldone:
+        pop     %bx
+        pop     %ax
+        pop     %ds
+        ljmp    *%cs:previous_timer_tick
+
+        # The key in AX at the ring's tail (DS = the BIOS data area); BX is lost.
+store_key:
+        mov     KEY_TAIL, %bx
         mov     %ax, (%bx)
         add     $2, %bx
         cmp     $KEY_RING_END, %bx
@@ -39,10 +56,6 @@ key_timer_handler:
         mov     $KEY_RING_START, %bx
 .Lstore_tail:
         mov     %bx, KEY_TAIL
-        pop     %bx
-        pop     %ax
-        pop     %ds
-.Lchain:
-        ljmp    *%cs:previous_timer_tick
+        ret
 
         .section .note.GNU-stack, "", @progbits

@@ -10,8 +10,9 @@
 //   GRAPHICS mode row col  console run in a graphics mode (hex): counts the lit pixels
 //                          of the 8x16 cell at the cursor after the run
 //   MIXER base value       write register 0x3B at base first, read it back after (hex)
-//   KEYS ticks             a key typed before the run, and Enter typed `ticks` timer
-//                          ticks after it starts (hex); reports the keys left unread
+//   KEYS ticks [early]     a key typed before the run (or `early` timer ticks after it
+//                          starts), and Enter typed `ticks` timer ticks after it starts
+//                          (hex); reports the keys left unread
 //   BREAK flag             break checking before the run: 0 off, 1 on (the default)
 //   INHERIT                this program's own environment entries, as DOSBox's shell
 //                          gave them (after any ENV before it)
@@ -23,6 +24,8 @@
 //                          (hex, from 0) after the run
 //   BREAKAT function n     a break typed at the run's n-th INT 21h call with AH =
 //                          function (hex); DOS acts on it where it looks for one
+//   BREAKKEY               the break BREAKAT types is a Ctrl-C key in the BIOS keyboard
+//                          buffer, which DOS takes out, rather than a Ctrl-Break
 //   DEVICE                 handle 1 is taken for a character device (a printer): DOS
 //                          looks for a break at each write to it
 //   CRITICAL allowed       every write to handle 1 meets a device write fault: INT 24h
@@ -64,6 +67,8 @@
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
 [[gnu::used]] uint16_t key_to_type;
+[[gnu::used]] volatile uint16_t early_key_countdown;
+[[gnu::used]] uint16_t early_key;
 [[gnu::used]] FarPointer previous_timer_tick;
 void key_timer_handler();
 }
@@ -107,6 +112,7 @@ struct Case {
   uint8_t graphics_mode;  // 0: none
   uint8_t row, column;
   uint16_t key_ticks;  // 0: no keys
+  uint16_t early_key_ticks;  // 0: the early key before the run
   bool mixer;
   uint16_t mixer_base;
   uint8_t sentinel;
@@ -235,6 +241,14 @@ uint16_t vectors_before[kVectorWords];
 uint16_t vectors_after[kVectorWords];
 void record_vectors(uint16_t* into) {
   for (uint16_t i = 0; i < kVectorWords; ++i) into[i] = peek_far_word(0, static_cast<uint16_t>(i * 2));
+}
+
+// The whole BIOS data area.
+constexpr uint16_t kBiosDataBytes = 0x100;
+uint8_t bios_data_before[kBiosDataBytes];
+uint8_t bios_data_after[kBiosDataBytes];
+void record_bios_data(uint8_t* into) {
+  for (uint16_t i = 0; i < kBiosDataBytes; ++i) into[i] = peek_far(bda::kSegment, i);
 }
 
 // A known screen's text and attributes are told apart from the cells a run scrolls in
@@ -462,7 +476,9 @@ void run_case(uint16_t results) {
   }
   if (current.key_ticks != 0) {
     while (bios_key_waiting()) bios_read_key();
-    bios_store_key(kEarlyKey);
+    early_key = kEarlyKey;
+    early_key_countdown = current.early_key_ticks;
+    if (current.early_key_ticks == 0) bios_store_key(kEarlyKey);
     previous_timer_tick = dos_vector(kTimerTickVector);
     key_to_type = current.key;
     key_countdown = current.key_ticks;
@@ -492,9 +508,11 @@ void run_case(uint16_t results) {
   strict_settings = current.strict;
   install_strict_dos();
   record_vectors(vectors_before);
+  record_bios_data(bios_data_before);
   uint16_t memory_before = dos_largest_block();
   bool started = dos_exec("PIPVOL.COM", &parameters);
   uint16_t memory_after = dos_largest_block();
+  record_bios_data(bios_data_after);
   record_vectors(vectors_after);
   remove_strict_dos();
   if (filler != 0) dos_free(filler);
@@ -515,7 +533,7 @@ void run_case(uint16_t results) {
   if (strict_record.ending != 0) status = static_cast<uint16_t>(strict_record.ending << 8 | (status & 0xFF));
   uint8_t keys_left = 0;
   if (current.key_ticks != 0) {
-    while (key_countdown != 0) {
+    while (key_countdown != 0 || early_key_countdown != 0) {
     }
     dos_set_vector(kTimerTickVector, previous_timer_tick);
     for (; bios_key_waiting(); ++keys_left) bios_read_key();
@@ -547,6 +565,16 @@ void run_case(uint16_t results) {
   }
   out.add_line_end();
   add_record("MEMORY", {memory_before, memory_after}, 4);
+  // Every byte of the BIOS data area that differs after the run: the clock and the
+  // keyboard's own, and those the program changed.
+  out.add("BIOSDATA");
+  for (uint16_t i = 0; i < kBiosDataBytes; ++i) {
+    if (bios_data_before[i] != bios_data_after[i]) {
+      out.add(' ');
+      out.add_hex(i, 2);
+    }
+  }
+  out.add_line_end();
   add_record("FAULTS",
              {strict_record.breaks, strict_record.critical_errors, strict_record.answers[0], strict_record.answers[1],
               strict_record.answers[2], strict_record.answers[3], strict_record.broken_conventions},
@@ -655,7 +683,7 @@ extern "C" [[noreturn]] void dos_main() {
       current.row = static_cast<uint8_t>(row);
       current.column = static_cast<uint8_t>(column);
     } else if (starts(line, "KEYS")) {
-      next_number(argument, &current.key_ticks);
+      next_number(next_number(argument, &current.key_ticks), &current.early_key_ticks);
     } else if (starts(line, "MIXER")) {
       uint16_t base, value;
       next_number(next_number(argument, &base), &value);
@@ -683,6 +711,8 @@ extern "C" [[noreturn]] void dos_main() {
       uint16_t function;
       next_number(next_number(argument, &function), &current.strict.break_at);
       current.strict.break_function = static_cast<uint8_t>(function);
+    } else if (starts(line, "BREAKKEY")) {
+      current.strict.break_as_key = true;
     } else if (starts(line, "DEVICE")) {
       current.strict.output_device = true;
     } else if (starts(line, "CRITICAL")) {

@@ -55,6 +55,7 @@ constexpr uint8_t kWriteFunction = 0x40;
 constexpr uint16_t kStandardOutput = 1;
 
 constexpr uint8_t kCtrlC = 0x03;
+constexpr uint16_t kCtrlCKey = 0x2E03;  // scan code << 8 | character, as the BIOS stores it
 
 // INT 24h: AH bit 7 a character device, bit 0 a write; DI's low byte the error.
 constexpr uint8_t kCharacterDevice = 0x80;
@@ -153,7 +154,12 @@ uint8_t answer_taken(uint8_t answer) {
 extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
   uint8_t function = function_of(*call);
   if (breaks_to_go != 0 && function == strict_settings.break_function && --breaks_to_go == 0) {
-    strict_break_pending = 1;  // typed just as this call is made
+    // Typed just as this call is made.
+    if (strict_settings.break_as_key) {
+      bios_store_key(kCtrlCKey);
+    } else {
+      strict_break_pending = 1;
+    }
   }
   if (break_waiting() && looks_for_break(*call)) {
     take_break();

@@ -14,6 +14,7 @@
 struct StrictDosSettings {
   uint8_t break_function;    // AH of the call at which a break is typed ...
   uint16_t break_at;         // ... at its break_at-th occurrence, from 1; 0: none
+  bool break_as_key;         // typed as a Ctrl-C key in the BIOS buffer, not as Ctrl-Break
   bool output_device;        // handle 1 is a character device, such as a printer
   bool critical;             // every write to handle 1 meets a device write fault
   uint8_t critical_allowed;  // the answers it allows, as AH bits 3-5 (fail, retry, ignore)

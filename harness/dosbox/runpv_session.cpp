@@ -50,7 +50,7 @@ std::string case_file(const std::vector<DosCase>& cases, int card, int marker) {
       text += line;
     }
     if (c.key_ticks != 0) {
-      std::snprintf(line, sizeof line, "KEYS %X\r\n", c.key_ticks);
+      std::snprintf(line, sizeof line, "KEYS %X %X\r\n", c.key_ticks, c.early_key_ticks);
       text += line;
     }
     std::snprintf(line, sizeof line, "BREAK %d\r\n", break_checking_before(cases, index));
@@ -94,6 +94,10 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       // of SAME and lists every vector that differs after the word.
       run->vectors_same = rest.rfind("SAME", 0) == 0;
       run->changed_vectors = rest.substr(rest.find(' ') == std::string::npos ? rest.size() : rest.find(' ') + 1);
+    } else if (word == "BIOSDATA") {
+      std::istringstream offsets(rest);
+      std::string offset;
+      while (offsets >> offset) run->changed_bios_data.push_back(std::stoi(offset, nullptr, 16));
     } else if (word == "MEMORY") {
       run->memory_before = std::stoi(rest.substr(0, 4), nullptr, 16);
       run->memory_after = std::stoi(rest.substr(5, 4), nullptr, 16);

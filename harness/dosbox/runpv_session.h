@@ -20,6 +20,7 @@ struct DosCase {
   int memory = 0;                          // paragraphs left for the program, 0 for all
   int graphics_mode = 0;                   // console run in this graphics mode instead of text
   int key_ticks = 0;                       // a key typed before the run, Enter this many ticks into it
+  int early_key_ticks = 0;  // the key typed this many ticks into the run, not before it
   std::string directives{};                // further RUNPV lines for this case, each ended by CR LF
   int break_checking = -1;                 // before the run: 1 on, 0 off, -1 as the case file alternates
 };
@@ -49,6 +50,7 @@ struct DosRun {
   bool ended = false;                         // its record is complete: the run came back
   int break_requested = 1;                    // break checking as RUNPV set it before the run
   std::string changed_vectors;                // every vector that differs after the run, INT 22h included
+  std::vector<int> changed_bios_data;  // every offset of the BIOS data area that differs after the run
   int memory_before = -1, memory_after = -1;  // the largest free block, in paragraphs
   std::vector<int> faults;                    // breaks, critical errors, answers (ignore, retry, abort, fail),
                                               // broken conventions

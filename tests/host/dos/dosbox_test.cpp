@@ -177,9 +177,13 @@ std::string device_break(int write) { return "DEVICE\r\n" + hex_line("BREAKAT 40
 
 const std::vector<BreakPlace>& break_places() {
   static const std::vector<BreakPlace> table = {
-      // Writes to a printer: the notice's 5th, the confirmation's 10th, the usage text's 30th.
+      // Writes to a printer: the notice's 5th, the confirmation's 10th, the usage text's 30th;
+      // at the notice, also a Ctrl-C key, which DOS takes out of the keyboard buffer.
       {.run = {.name = "BNOTE", .tail = " 2", .directives = device_break(5)}, .looked = Looked::kAlways,
        .at_a_write = true, .output_cut = "No B", .output = kNoVariable + kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BKNOTE", .tail = " 2", .directives = device_break(5) + "BREAKKEY\r\n"},
+       .looked = Looked::kAlways, .at_a_write = true, .output_cut = "No B", .output = kNoVariable + kConfirmation2,
+       .mixer = 0x80},
       {.run = {.name = "BCONF", .environment = {kSb}, .tail = " 2", .directives = device_break(10)},
        .looked = Looked::kAlways, .at_a_write = true, .output_cut = "PC speake", .mixer_cut = 0x80,
        .output = kConfirmation2, .mixer = 0x80},
@@ -554,6 +558,15 @@ class PipvolInDosbox : public testing::Test {
                     .row = 2,
                     .memory = 0x160,
                     .key_ticks = 18});
+    // The x typed two ticks into the run, after the prompt, while the wait pauses.
+    main.push_back({.name = "KEYPAUSE",
+                    .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                    .tail = " 1",
+                    .console = true,
+                    .row = 2,
+                    .memory = 0x160,
+                    .key_ticks = 18,
+                    .early_key_ticks = 2});
     auto one = [](const char* name, const char* version, DosCase c) {
       return CaseFile{.name = name, .cases = {std::move(c)}, .dos_version = version};
     };
@@ -647,6 +660,26 @@ TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
   }
 }
 
+// The BIOS data area after a run: the clock, the keyboard and the cursor record of the
+// page the run wrote on may have moved; nothing else may.
+TEST_F(PipvolInDosbox, EveryRunLeavesTheRestOfTheBiosDataAlone) {
+  constexpr int kKeyboardFirst = 0x17, kKeyboardLast = 0x3D;  // shift flags, buffer
+  constexpr int kClockFirst = 0x6C, kClockLast = 0x71;        // ticks, midnight, break
+  constexpr int kCursorRecords = 0x50;
+  for (const auto& [name, r] : *runs_) {
+    SCOPED_TRACE(name);
+    int page = r.pages.empty() ? 0 : r.pages.rbegin()->first;  // the active one, where a run says
+    std::string others;
+    for (int offset : r.changed_bios_data) {
+      bool keyboard = offset >= kKeyboardFirst && offset <= kKeyboardLast;
+      bool clock = offset >= kClockFirst && offset <= kClockLast;
+      bool cursor = offset == kCursorRecords + 2 * page || offset == kCursorRecords + 2 * page + 1;
+      if (!keyboard && !clock && !cursor) others += " " + std::to_string(offset);
+    }
+    EXPECT_EQ(others, "") << "offsets changed (decimal)";
+  }
+}
+
 TEST_F(PipvolInDosbox, NativeBuildPrintsTheSameBytes) {
   // The level branch aside: the native build is refused port access here.
   for (const Expectation& e : redirected_table()) {
@@ -728,8 +761,16 @@ TEST_F(PipvolInDosbox, TooLittleMemoryIsOutOfStringSpace) {
 }
 
 TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
-  // An x is typed before the run and Enter about a second into it. The x must be
-  // dropped and the Enter read: no key is left over.
+  // An x is typed before the run, or two ticks into it while the wait pauses after its
+  // prompt, and Enter about a second into it. The x must be dropped and the Enter read:
+  // no key is left over. A wait that took the x would leave the Enter.
+  for (const char* name : {"KEYWAIT", "KEYPAUSE"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    EXPECT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(r.exit_status, 1);
+  }
   const DosRun& r = run("KEYWAIT");
   ASSERT_EQ(r.rows.size(), 25u);
   EXPECT_EQ(r.rows[2], std::string(80, 'c'));
