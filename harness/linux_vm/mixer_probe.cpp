@@ -1,9 +1,16 @@
-// Guest side of the Linux VM suite: sets and reads the speaker register, writes markers.
+// Guest side of the Linux VM suite: sets and reads the speaker register, writes markers,
+// and reads or locks the sound driver's control of the register.
 // Runs as root inside the QEMU guest only; static, so the guest needs no libraries for it.
+#include <fcntl.h>
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/io.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <sound/asound.h>  // after <sys/ioctl.h>, whose macros it uses
 
 #include "app/mixer.h"
 
@@ -30,12 +37,66 @@ uint16_t select_speaker_register(const char* base_text) {
   return static_cast<uint16_t>(base + kMixerDataOffset);
 }
 
+// The driver's control of the speaker register on card `card`, opened and looked up by
+// name; exits when there is none.
+int open_control(const char* card, snd_ctl_elem_info& info) {
+  char device[32];
+  snprintf(device, sizeof device, "/dev/snd/controlC%lu", number(card));
+  int fd = open(device, O_RDWR);
+  if (fd < 0) {
+    perror("mixer_probe: open");
+    exit(2);
+  }
+  memset(&info, 0, sizeof info);
+  info.id.iface = SNDRV_CTL_ELEM_IFACE_MIXER;
+  strcpy(reinterpret_cast<char*>(info.id.name), "Beep Volume");
+  if (ioctl(fd, SNDRV_CTL_IOCTL_ELEM_INFO, &info) != 0) {
+    perror("mixer_probe: Beep Volume");
+    exit(2);
+  }
+  return fd;
+}
+
+// Prints the control's values, one a channel, as "N" or "N,N".
+void print_control(const char* card) {
+  snd_ctl_elem_info info;
+  int fd = open_control(card, info);
+  static snd_ctl_elem_value value;
+  value.id = info.id;
+  if (ioctl(fd, SNDRV_CTL_IOCTL_ELEM_READ, &value) != 0) {
+    perror("mixer_probe: read");
+    exit(2);
+  }
+  for (unsigned i = 0; i < info.count; ++i) printf(i == 0 ? "%ld" : ",%ld", value.value.integer.value[i]);
+  printf("\n");
+}
+
+// Locks the control, so that the kernel refuses every other process's write to it, then
+// creates `ready` and waits to be killed; the lock goes with the process.
+[[noreturn]] void hold_lock(const char* card, const char* ready) {
+  snd_ctl_elem_info info;
+  int fd = open_control(card, info);
+  if (ioctl(fd, SNDRV_CTL_IOCTL_ELEM_LOCK, &info.id) != 0) {
+    perror("mixer_probe: lock");
+    exit(2);
+  }
+  close(open(ready, O_WRONLY | O_CREAT, 0644));
+  for (;;) pause();
+}
+
 }  // namespace
 
+// mixer_probe control CARD: prints the value of each channel of card CARD's Beep Volume.
+// mixer_probe lock CARD FILE: locks that control, creates FILE, and holds the lock until killed.
 // mixer_probe set BASE VALUE: the speaker register of the card at BASE becomes VALUE.
 // mixer_probe get BASE: prints the speaker register of the card at BASE as 0xNN.
 // mixer_probe mark VALUE: writes VALUE to the marker port.
 int main(int argc, char** argv) {
+  if (argc == 3 && argv[1][0] == 'c') {
+    print_control(argv[2]);
+    return 0;
+  }
+  if (argc == 4 && argv[1][0] == 'l') hold_lock(argv[2], argv[3]);
   if (argc == 3 && argv[1][0] == 'm') {
     grant(kMarkerPort, 1);
     outb(static_cast<uint8_t>(number(argv[2])), kMarkerPort);
@@ -51,6 +112,6 @@ int main(int argc, char** argv) {
     printf("0x%02X\n", inb(data_port));
     return 0;
   }
-  fprintf(stderr, "usage: mixer_probe set BASE VALUE | get BASE | mark VALUE\n");
+  fprintf(stderr, "usage: mixer_probe set BASE VALUE | get BASE | mark VALUE | control CARD | lock CARD FILE\n");
   return 2;
 }

@@ -16,8 +16,6 @@ void print_ports(uint16_t first) {
   fprintf(stderr, "pipvol: cannot write mixer ports 0x%X and 0x%X: ", first, static_cast<unsigned>(first + 1));
 }
 
-// Group audio opens the control devices to its members (udev's rule); joining it takes
-// effect at the next login.
 bool is_permission(int error) { return error == EACCES || error == EPERM; }
 
 }  // namespace
@@ -74,8 +72,14 @@ void refuse_control(const CardAtBase& card, const char* cards, const SpeakerCont
       fprintf(stderr, "the driver refused the write: %s", strerror(failure.error));
       break;
   }
-  if (is_permission(failure.error)) {
+  if (failure.step == ControlFailure::Step::kOpen && is_permission(failure.error)) {
+    // udev's rules open the control devices to group audio; joining it takes effect at the
+    // next login.
     fprintf(stderr, "; members of group audio may use it (join it, then log in again)\n");
+  } else if (failure.step == ControlFailure::Step::kWrite && failure.error == EPERM) {
+    // The control is writable (its info said so): the kernel refuses it so while another
+    // program holds its lock.
+    fprintf(stderr, "; another program may hold the control locked\n");
   } else {
     fprintf(stderr, "; pipvol writes no port while the card's driver owns them\n");
   }
