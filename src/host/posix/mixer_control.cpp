@@ -53,7 +53,9 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
 bool set_speaker_control(const SpeakerControl& control, unsigned level, ControlFailure& failure) {
   memset(&value, 0, sizeof value);
   value.id.numid = control.numid;
-  for (unsigned channel = 0; channel < control.channels; ++channel) value.value.integer.value[channel] = level;
+  for (unsigned channel = 0; channel < control.channels; ++channel) {
+    value.value.integer.value[channel] = static_cast<long>(level);
+  }
   if (ioctl(control.fd, SNDRV_CTL_IOCTL_ELEM_WRITE, &value) != 0) {
     failure = ControlFailure{ControlFailure::Step::kWrite, errno};
     return false;

@@ -20,6 +20,7 @@ enum class Route : uint8_t {
   kPorts,      // ioperm and OUT
 };
 Route route = Route::kUndecided;
+constexpr uint8_t kLevelShift = 6;  // the control's level is the data byte's bits 7 and 6
 uint16_t address_port;  // the first write's port, base + 4
 uint8_t selected_register;
 
@@ -80,5 +81,5 @@ void write_port_byte(uint16_t port, uint8_t value) {
     refuse_other_register(card, cards, port, value);
   }
   ControlFailure failure;
-  if (!set_speaker_control(control, value >> 6, failure)) refuse_control(card, cards, control, failure);
+  if (!set_speaker_control(control, static_cast<unsigned>(value >> kLevelShift), failure)) refuse_control(card, cards, control, failure);
 }

@@ -1,0 +1,54 @@
+// Whole small files read into a buffer: the /proc readers' one way in.
+#include "host/posix/proc_file.h"
+
+#include <gtest/gtest.h>
+#include <errno.h>
+
+#include <filesystem>
+#include <string>
+
+#include "harness/native/files.h"
+
+namespace {
+
+struct Folder {
+  Folder() : path(make_temporary_folder("pipvol-proc-file.")) {}
+  ~Folder() {
+    if (!path.empty()) std::filesystem::remove_all(path);
+  }
+  std::string path;
+};
+
+TEST(ReadWholeFile, TheWholeFileOrWhyNot) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string bytes = "0000-0cf7 : PCI Bus 0000:00\n  0220-022f : SoundBlaster\n";
+  const std::string file = folder.path + "/ioports";
+  ASSERT_TRUE(write_file(file, bytes));
+  ASSERT_TRUE(write_file(folder.path + "/empty", ""));
+  struct Row {
+    const char* why;
+    std::string path;
+    size_t room;
+    long result;
+  };
+  const Row rows[] = {
+      {"room to spare", file, 4096, static_cast<long>(bytes.size())},
+      {"exactly the room", file, bytes.size(), static_cast<long>(bytes.size())},
+      {"one byte too many", file, bytes.size() - 1, -EFBIG},
+      {"an empty file", folder.path + "/empty", 16, 0},
+      {"no such file", folder.path + "/none", 16, -ENOENT},
+      {"a folder", folder.path, 16, -EISDIR},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::string buffer(row.room + 1, '\x7f');  // one byte past the room, which must stay
+    EXPECT_EQ(read_whole_file(row.path.c_str(), buffer.data(), row.room), row.result);
+    if (row.result > 0) {
+      EXPECT_EQ(buffer.substr(0, static_cast<size_t>(row.result)), bytes);
+    }
+    EXPECT_EQ(buffer[row.room], '\x7f');
+  }
+}
+
+}  // namespace
