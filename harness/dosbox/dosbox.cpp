@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "harness/native/files.h"
 
@@ -71,6 +72,7 @@ DosboxEnd run_dosbox(const DosboxStart& start) {
   end.finished = std::system(command.c_str()) == 0;
   end.log = read_file(dir + "/dosbox.log");
   end.files = files_in(drive);
-  std::system(("rm -rf " + quoted(dir)).c_str());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
   return end;
 }

@@ -310,7 +310,7 @@ constexpr size_t kTextRows = 25;
 constexpr size_t kTextColumns = 80;
 
 std::string known_row(char first_letter, size_t row) {
-  return std::string(kTextColumns, static_cast<char>(first_letter + row));
+  return std::string(kTextColumns, static_cast<char>(first_letter + static_cast<int>(row)));
 }
 
 // A known row with `text` written over it from `column` on.
@@ -677,7 +677,7 @@ TEST_F(PipvolInDosbox, EveryRunLeavesTheRestOfTheBiosDataAlone) {
       bool keyboard = offset >= kKeyboardFirst && offset <= kKeyboardLast;
       bool clock = offset >= kClockFirst && offset <= kClockLast;
       bool cursor = offset == kCursorRecords + 2 * page || offset == kCursorRecords + 2 * page + 1;
-      if (!keyboard && !clock && !cursor) others += " " + std::to_string(offset);
+      if (!keyboard && !clock && !cursor) others.append(" ").append(std::to_string(offset));
     }
     EXPECT_EQ(others, "") << "offsets changed (decimal)";
   }
