@@ -14,8 +14,11 @@ set(PIPVOL_DOS_FLAGS
   # Found by measuring the image: each of these makes -Oz code smaller here (callee-popped
   # arguments; optimisations that trade size for speed). Measure again after big changes.
   -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion -fno-caller-saves
-  -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Werror
+  -Wall -Wextra -Wpedantic -Wshadow -Wconversion
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
+if(PIPVOL_WARNINGS_AS_ERRORS)
+  list(APPEND PIPVOL_DOS_FLAGS -Werror)
+endif()
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
 
 # add_dos_program(TARGET FILE [SIZE_LIMIT BYTES SIZE_SETTING NAME] SOURCES source...): builds

@@ -19,7 +19,8 @@ foreach(pair "docs/pipvol.txt;PIPVOL.TXT" "LICENSE;LICENSE.TXT")
     COMMENT "DOS: ${name}")
   list(APPEND PIPVOL_DOS_TEXTS ${PIPVOL_STAGE}/${name})
 endforeach()
-add_custom_target(dist_texts DEPENDS ${PIPVOL_DOS_TEXTS})
+# Built with the program: PIPVOL.TXT is installed beside PIPVOL.COM.
+add_custom_target(dist_texts ALL DEPENDS ${PIPVOL_DOS_TEXTS})
 
 # Both targets run every time: packing takes a moment, the result is the same bytes each
 # time, and the script names each file it wrote. The tools are looked for when it runs,

@@ -21,8 +21,10 @@ bool dosbox_can_emulate_card_at(int base);
 std::string dosbox_configuration(const DosboxMachine& machine);
 
 /// DOSBox 0.74 runs the first eleven commands given with -c and drops the rest, the
-/// closing exit among them, so that it never ends; run_dosbox() gives three of its own.
-constexpr size_t kMostDosboxCommands = 8;
+/// closing exit among them, so that it never ends.
+constexpr size_t kMostTypedCommands = 11;
+/// What run_dosbox() leaves of them: it gives three of its own.
+constexpr size_t kMostDosboxCommands = kMostTypedCommands - 3;
 
 struct DosboxStart {
   DosboxMachine machine;
@@ -41,3 +43,21 @@ struct DosboxEnd {
 /// Runs DOSBox once in a fresh folder that serves as drive C, then removes the folder.
 /// More commands than DOSBox runs start nothing: the end says so in its log.
 DosboxEnd run_dosbox(const DosboxStart& start);
+
+/// DOSBox as a user has it: started in `home` with HOME pointing there, so that it reads
+/// the configuration file there or, at its first start, writes its own default one; the
+/// harness mounts nothing and adds no setting. Only the headless video and audio drivers
+/// and PATH come from the harness's environment.
+struct UserDosboxStart {
+  std::string home;
+  std::vector<std::string> commands;  // typed at its prompt, in order: at most kMostTypedCommands - 1
+  int seconds = 30;
+};
+
+/// Runs that DOSBox once; the folders and files it made stay in `home`. More commands than
+/// DOSBox runs start nothing: the end says so in its log.
+DosboxEnd run_users_dosbox(const UserDosboxStart& start);
+
+/// The configuration file DOSBox keeps in `home` (it names it after its version), or
+/// empty when there is none.
+std::string users_dosbox_configuration(const std::string& home);

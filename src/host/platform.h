@@ -34,7 +34,8 @@ FailurePlace failure_place(const void* code_address);
 /// A short pause, then a wait for one key; keys typed before are dropped.
 void wait_for_key();
 
-/// Restores what start-up took over and ends the process with `status`.
+/// Restores what start-up took over and ends the process with `status`; a run whose
+/// output could not be handed over in full ends with status 1 whatever `status` says.
 [[noreturn]] void end_run(uint8_t status);
 
 // ---- Port ------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
-// The manual's install steps for DOSBox, typed at DOSBox's prompt exactly as the manual
-// gives them, from the release files as a reader downloads them: a line that fails as
-// typed leaves PIPVOL uninstalled or DOSBox's own commands lost, and the test says which.
+// The manual's install steps, typed exactly as the manual gives them, from the release
+// files as a reader downloads them and from where a new user starts: a check of the
+// downloads, and DOSBox as a fresh install has it, with no drive C and its own default
+// configuration. A line that fails as typed leaves PIPVOL uninstalled, DOSBox's own
+// commands lost, or the level unset at the next start, and the test says which.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +12,7 @@
 
 #include "harness/dosbox/dosbox.h"
 #include "harness/native/files.h"
+#include "harness/native/native_run.h"
 #include "tests/docs/doc_examples.h"
 #include "tests/fixtures/expected_text.h"
 
@@ -17,11 +20,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kHeading = "At DOSBox's prompt:";
+const std::string kDownloadHeading = "In the download folder:";
+const std::string kHostHeading = "On the computer that runs DOSBox:";
+const std::string kPromptHeading = "At DOSBox's prompt:";
+const std::string kAutoexecHeading = "In DOSBox's [autoexec] section:";
 // Bits 5..0 set: no level byte leaves it, so a register that still holds it was not written.
 const std::string kMarker = "15";
 
-// The level the steps' own run sets, from their "PIPVOL n" line; -1 when they have none.
+// The one block of the manual under `heading`; empty, failing the test, when there is not
+// exactly one.
+std::vector<std::string> manual_block(const std::string& heading) {
+  std::vector<std::vector<std::string>> blocks = read_typed_blocks(read_file(PIPVOL_MANUAL), heading);
+  EXPECT_EQ(blocks.size(), 1u) << "the manual should hold one block headed \"" << heading << "\"";
+  return blocks.size() == 1 ? blocks[0] : std::vector<std::string>{};
+}
+
+// The level a block's own run sets, from its "PIPVOL n" line; -1 when it has none.
 int level_of_run(const std::vector<std::string>& steps) {
   int level = -1;
   for (const std::string& step : steps) {
@@ -34,84 +48,175 @@ int level_of_run(const std::vector<std::string>& steps) {
 
 std::string register_text(int level) {
   static const char* const bytes[] = {"00", "40", "80", "C0"};
-  return std::string(bytes[level]) + "\r\n";
+  return level < 0 ? std::string("no level") : std::string(bytes[level]) + "\r\n";
 }
 
-// HOME pointed at a folder of the test's own for as long as it lives, so that the
-// manual's ~/Downloads is the folder the test filled.
-class HomeFolder {
- public:
-  HomeFolder() {
-    path_ = make_temporary_folder("pipvol-home-");
-    const char* home = getenv("HOME");
-    had_home_ = home != nullptr;
-    if (had_home_) old_home_ = home;
-    if (!path_.empty()) setenv("HOME", path_.c_str(), 1);
+// What follows `prefix` on the step that starts with it, empty when no step does.
+std::string argument_of(const std::vector<std::string>& steps, const std::string& prefix) {
+  for (const std::string& step : steps) {
+    if (step.compare(0, prefix.size(), prefix) == 0) return step.substr(prefix.size());
   }
-  ~HomeFolder() {
-    if (had_home_) {
-      setenv("HOME", old_home_.c_str(), 1);
-    } else {
-      unsetenv("HOME");
+  return "";
+}
+
+// The first word of `text`.
+std::string first_word(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+// The files SHA256SUMS names, each line a sum, two blanks and the name.
+std::vector<std::string> summed_files(const std::string& sums) {
+  std::vector<std::string> names;
+  for (size_t at = 0; at < sums.size();) {
+    size_t end = sums.find('\n', at);
+    if (end == std::string::npos) end = sums.size();
+    size_t name = sums.find("  ", at);
+    if (name != std::string::npos && name < end) names.push_back(sums.substr(name + 2, end - name - 2));
+    at = end + 1;
+  }
+  return names;
+}
+
+// A DOSBox path with ~ as the user writes it, on the host.
+std::string host_path(const std::string& home, const std::string& path) {
+  return path.compare(0, 2, "~/") == 0 ? home + path.substr(1) : path;
+}
+
+// A HOME of the test's own for as long as it lives, holding the release files in its
+// Downloads folder, as a reader has them after downloading.
+class Home {
+ public:
+  Home() {
+    path_ = make_temporary_folder("pipvol-home-");
+    if (path_.empty()) return;
+    fs::create_directory(downloads());
+    for (const fs::directory_entry& entry : fs::directory_iterator(PIPVOL_RELEASE_DIR)) {
+      fs::copy_file(entry.path(), downloads() / entry.path().filename());
+      ++files_;
     }
+  }
+  ~Home() {
     std::error_code ignored;
     if (!path_.empty()) fs::remove_all(path_, ignored);
   }
   const std::string& path() const { return path_; }
+  fs::path downloads() const { return fs::path(path_) / "Downloads"; }
+  int files() const { return files_; }
+
+  // Runs the lines a reader types in a terminal there, as one shell script.
+  Outcome type_in_terminal(const std::vector<std::string>& lines, const fs::path& folder) const {
+    std::string script = "set -e\ncd '" + folder.string() + "'\n";
+    for (const std::string& line : lines) script += line + "\n";
+    std::vector<std::string> environment = {"HOME=" + path_, "LC_ALL=C"};
+    if (getenv("PATH") != nullptr) environment.push_back(std::string("PATH=") + getenv("PATH"));
+    return run_native("/bin/bash", environment, {"-c", script});
+  }
 
  private:
   std::string path_;
-  std::string old_home_;
-  bool had_home_ = false;
+  int files_ = 0;
 };
 
-TEST(ManualInstallSteps, TypedInDosboxTheyInstallPipvolWhereThePathFindsIt) {
-  std::vector<std::vector<std::string>> blocks = read_typed_blocks(read_file(PIPVOL_MANUAL), kHeading);
-  ASSERT_EQ(blocks.size(), 1u) << "the manual should hold one block headed \"" << kHeading << "\"";
-  const std::vector<std::string>& steps = blocks[0];
-  int level = level_of_run(steps);
-  ASSERT_NE(level, -1) << "the steps never run PIPVOL with a level";
-
-  HomeFolder home;
-  ASSERT_FALSE(home.path().empty());
-  const fs::path downloads = fs::path(home.path()) / "Downloads";
-  fs::create_directory(downloads);
-  int release_files = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(PIPVOL_RELEASE_DIR)) {
-    fs::copy_file(entry.path(), downloads / entry.path().filename());
-    ++release_files;
+TEST(ManualInstallSteps, TheChecksumStepPassesTheReleaseAndFailsADamagedFile) {
+  std::vector<std::string> steps = manual_block(kDownloadHeading);
+  ASSERT_FALSE(steps.empty());
+  Home home;
+  ASSERT_GT(home.files(), 0) << "no release files in " << PIPVOL_RELEASE_DIR;
+  Outcome checked = home.type_in_terminal(steps, home.downloads());
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  std::vector<std::string> names = summed_files(read_file(home.downloads() / "SHA256SUMS"));
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    EXPECT_NE(checked.out.find(name + ": OK\n"), std::string::npos) << name << " not checked:\n" << checked.out;
   }
-  ASSERT_GT(release_files, 0) << "no release files in " << PIPVOL_RELEASE_DIR;
 
-  DosboxStart start;
-  start.files["MIXREG.COM"] = read_file(MIXREG_COM);
-  ASSERT_FALSE(start.files["MIXREG.COM"].empty());
-  // MIXREG prints the register after writing it: the marker is there before the steps.
-  start.commands.push_back("C:\\MIXREG 220 " + kMarker + " >C:\\MARKER.MIX");
-  for (const std::string& step : steps) start.commands.push_back(step);
-  // The checks after the steps, in a batch file: DOSBox takes few commands typed at its start.
-  start.files["CHECKS.BAT"] =
-      // What the steps' own run of PIPVOL left in the register.
-      "C:\\MIXREG 220 >C:\\STEPS.MIX\r\n"
-      // DOSBox's own commands, on its drive Z:, still found.
-      "MEM >C:\\MEM.TXT\r\n"
-      // PIPVOL found where the steps put it, from a drive that holds none.
-      "Z:\r\n"
-      "C:\\MIXREG 220 " + kMarker + "\r\n"
-      "PIPVOL 3 >C:\\AGAIN.TXT\r\n"
-      "C:\\MIXREG 220 >C:\\AGAIN.MIX\r\n";
-  start.commands.push_back("CALL C:\\CHECKS.BAT");
-  start.seconds = 30;
-  DosboxEnd end = run_dosbox(start);
-  ASSERT_TRUE(end.finished) << end.log;
+  // One byte changed in a file: the same step says so and fails.
+  const fs::path damaged_file = home.downloads() / names.back();
+  std::string bytes = read_file(damaged_file);
+  ASSERT_FALSE(bytes.empty());
+  bytes[bytes.size() / 2] ^= 1;
+  ASSERT_TRUE(write_file(damaged_file, bytes));
+  Outcome damaged = home.type_in_terminal(steps, home.downloads());
+  EXPECT_NE(damaged.status, 0);
+  EXPECT_NE(damaged.out.find(names.back() + ": FAILED"), std::string::npos) << damaged.out;
+}
 
+TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLevel) {
+  const std::vector<std::string> host_steps = manual_block(kHostHeading);
+  const std::vector<std::string> steps = manual_block(kPromptHeading);
+  const std::vector<std::string> autoexec = manual_block(kAutoexecHeading);
+  ASSERT_FALSE(host_steps.empty() || steps.empty() || autoexec.empty());
+  const int level = level_of_run(steps);
+  ASSERT_NE(level, -1) << "the steps never run PIPVOL with a level";
+  ASSERT_NE(level_of_run(autoexec), -1) << "the [autoexec] lines never run PIPVOL with a level";
   SCOPED_TRACE("steps typed: " + ::testing::PrintToString(steps));
-  EXPECT_EQ(end.files["MARKER.MIX"], kMarker + "\r\n");
-  EXPECT_EQ(end.files["STEPS.MIX"], register_text(level)) << "the steps' PIPVOL line did not set level " << level;
-  EXPECT_NE(end.files["MEM.TXT"].find("free conventional memory"), std::string::npos)
-      << "after the steps DOSBox's MEM is not found: " << end.files["MEM.TXT"];
-  EXPECT_EQ(end.files["AGAIN.TXT"], confirmation('3'));
-  EXPECT_EQ(end.files["AGAIN.MIX"], register_text(3));
+
+  Home home;
+  ASSERT_GT(home.files(), 0) << "no release files in " << PIPVOL_RELEASE_DIR;
+  ASSERT_TRUE(fs::exists(home.downloads() / "SHA256SUMS"));
+  ASSERT_FALSE(fs::exists(fs::path(home.path()) / ".dosbox")) << "DOSBox must start without a configuration";
+  Outcome made = home.type_in_terminal(host_steps, home.path());
+  ASSERT_EQ(made.status, 0) << made.err;
+
+  // The folder the steps make drive C gets the test's own tools beside what the steps put
+  // there: MIXREG reads the register, CHECKS.BAT runs after the steps.
+  const std::string drive_c = host_path(home.path(), argument_of(steps, "MOUNT C "));
+  ASSERT_TRUE(fs::is_directory(drive_c)) << "the host steps made no folder for MOUNT C: " << drive_c;
+  ASSERT_TRUE(write_file(drive_c + "/MIXREG.COM", read_file(MIXREG_COM)));
+  ASSERT_TRUE(write_file(drive_c + "/CHECKS.BAT",
+                         // What the steps' own run of PIPVOL left in the register.
+                         "C:\\MIXREG 220 >C:\\STEPS.MIX\r\n"
+                         // DOSBox's own commands, on its drive Z:, still found.
+                         "MEM >C:\\MEM.TXT\r\n"
+                         // PIPVOL found where the steps put it, from a drive that holds none.
+                         "Z:\r\n"
+                         "C:\\MIXREG 220 " + kMarker + " >C:\\MARKER.MIX\r\n"
+                         "PIPVOL 3 >C:\\AGAIN.TXT\r\n"
+                         "C:\\MIXREG 220 >C:\\AGAIN.MIX\r\n"));
+
+  UserDosboxStart first{.home = home.path(), .commands = steps};
+  first.commands.push_back("CALL C:\\CHECKS.BAT");
+  DosboxEnd end = run_users_dosbox(first);
+  ASSERT_TRUE(end.finished) << end.log;
+  EXPECT_EQ(read_file(drive_c + "/STEPS.MIX"), register_text(level)) << "the steps' PIPVOL line did not set level " << level;
+  EXPECT_NE(read_file(drive_c + "/MEM.TXT").find("free conventional memory"), std::string::npos)
+      << "after the steps DOSBox's MEM is not found";
+  EXPECT_EQ(read_file(drive_c + "/MARKER.MIX"), kMarker + "\r\n");
+  EXPECT_EQ(read_file(drive_c + "/AGAIN.TXT"), confirmation('3'));
+  EXPECT_EQ(read_file(drive_c + "/AGAIN.MIX"), register_text(3));
+
+  // The program the steps copied is the release's: the one on the floppy image.
+  const std::string image = (home.downloads() / first_word(argument_of(steps, "IMGMOUNT A D:\\"))).string();
+  const std::string released = drive_c + "/RELEASED.COM";
+  Outcome extracted = home.type_in_terminal({"mcopy -n -i '" + image + "' ::PIPVOL.COM '" + released + "'"}, home.path());
+  ASSERT_EQ(extracted.status, 0) << extracted.err;
+  std::string copied = read_file(drive_c + "/UTILS/PIPVOL.COM");
+  EXPECT_FALSE(copied.empty()) << "the steps put no PIPVOL.COM in C:\\UTILS";
+  EXPECT_EQ(copied, read_file(released));
+
+  // The configuration is the one DOSBox's first start wrote, with [autoexec] last and
+  // empty: the steps started from DOSBox as installed. Its lines go at the section's end.
+  const std::string configuration = users_dosbox_configuration(home.path());
+  ASSERT_FALSE(configuration.empty()) << "DOSBox wrote no configuration in " << home.path();
+  std::string settings = read_file(configuration);
+  size_t section = settings.rfind("\n[");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_EQ(settings.compare(section + 1, 10, "[autoexec]"), 0) << "the last section is not [autoexec]";
+  std::string own_lines;
+  for (size_t at = settings.find('\n', section + 1) + 1; at < settings.size(); at = settings.find('\n', at) + 1) {
+    std::string line = settings.substr(at, settings.find('\n', at) - at);
+    if (!line.empty() && line[0] != '#') own_lines += line + "\n";
+    if (settings.find('\n', at) == std::string::npos) break;
+  }
+  EXPECT_EQ(own_lines, "") << "DOSBox's own [autoexec] runs something";
+  for (const std::string& line : autoexec) settings += line + "\n";
+  ASSERT_TRUE(write_file(configuration, settings));
+
+  // The next start sets the level by itself: DOSBox's emulated card starts with 00h, and
+  // the harness only reads the register after [autoexec] has run.
+  fs::remove(drive_c + "/STEPS.MIX");
+  DosboxEnd again = run_users_dosbox({.home = home.path(), .commands = {"C:\\MIXREG 220 >C:\\AUTO.MIX"}});
+  ASSERT_TRUE(again.finished) << again.log;
+  EXPECT_EQ(read_file(drive_c + "/AUTO.MIX"), register_text(level_of_run(autoexec)))
+      << "the [autoexec] lines did not set the level at DOSBox's next start";
 }
 
 }  // namespace

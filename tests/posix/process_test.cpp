@@ -100,6 +100,88 @@ TEST(PipvolProcess, LongValueThatFitsIsUsed) {
   EXPECT_EQ(outcome.status, 0);
 }
 
+// Where standard output goes in a run whose output cannot be written.
+enum class Sink { kFullDisk, kClosed, kReaderGone, kReaderGoneSignalDefault };
+
+struct SinkEnd {
+  std::string err;
+  int wait_status;
+};
+
+// Runs pipvol with standard output on `sink` and standard error captured. SIGPIPE is
+// ignored for the run, as a shell started with it ignored passes that on, except for
+// kReaderGoneSignalDefault; the pipe's reader has gone before pipvol starts.
+SinkEnd run_into(Sink sink, const std::vector<std::string>& environment, const std::vector<std::string>& arguments) {
+  int err[2], out[2];
+  if (pipe(err) != 0 || pipe(out) != 0) return {"pipe failed", -1};
+  close(out[0]);
+  Command command(PIPVOL_EXECUTABLE, environment, arguments);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(err[1], STDERR_FILENO);
+    close(err[0]);
+    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    if (sink == Sink::kFullDisk) dup2(open("/dev/full", O_WRONLY), STDOUT_FILENO);
+    if (sink == Sink::kClosed) close(STDOUT_FILENO);
+    if (sink == Sink::kReaderGone || sink == Sink::kReaderGoneSignalDefault) dup2(out[1], STDOUT_FILENO);
+    signal(SIGPIPE, sink == Sink::kReaderGoneSignalDefault ? SIG_DFL : SIG_IGN);
+    exec_guarded(command);
+  }
+  close(out[1]);
+  close(err[1]);
+  SinkEnd end{"", -1};
+  char buffer[512];
+  for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;) end.err.append(buffer, static_cast<size_t>(n));
+  close(err[0]);
+  waitpid(child, &end.wait_status, 0);
+  return end;
+}
+
+// Output that cannot be written in full fails the run, whatever was lost: the notice, the
+// usage text, the run-time error report, or everything before a port refusal. Standard
+// error says why; with SIGPIPE at its default, the signal ends the run as a shell expects.
+TEST(PipvolProcess, LostOutputFailsTheRunAndSaysWhy) {
+  struct Row {
+    const char* name;
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    std::string before;  // what standard error holds ahead of the output's loss
+  };
+  const Row rows[] = {
+      {"notice and usage text", {}, {}, ""},
+      {"usage text alone", {"BLASTER=A220 I5 D1 T3"}, {"1", "2"}, ""},
+      {"the run-time error report", {"BLASTER=A220 " + std::string(70000, 'x')}, {"2"}, ""},
+      {"notice, then the ports refused", {}, {"2"},
+       "pipvol: cannot write mixer ports 0x224 and 0x225: Operation not permitted\n"},
+  };
+  struct SinkRow {
+    const char* name;
+    Sink sink;
+    const char* reason;
+  };
+  const SinkRow sinks[] = {
+      {"/dev/full", Sink::kFullDisk, "No space left on device"},
+      {"closed", Sink::kClosed, "Bad file descriptor"},
+      {"reader gone, SIGPIPE ignored", Sink::kReaderGone, "Broken pipe"},
+  };
+  for (const SinkRow& sink : sinks) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(sink.name) + ": " + row.name);
+      SinkEnd end = run_into(sink.sink, row.environment, row.arguments);
+      EXPECT_EQ(end.err, row.before + "pipvol: cannot write standard output: " + sink.reason + "\n");
+      ASSERT_TRUE(WIFEXITED(end.wait_status)) << end.wait_status;
+      EXPECT_EQ(WEXITSTATUS(end.wait_status), 1);
+    }
+  }
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("reader gone, SIGPIPE at its default: ") + row.name);
+    SinkEnd end = run_into(Sink::kReaderGoneSignalDefault, row.environment, row.arguments);
+    EXPECT_EQ(end.err, "");
+    ASSERT_TRUE(WIFSIGNALED(end.wait_status)) << end.wait_status;
+    EXPECT_EQ(WTERMSIG(end.wait_status), SIGPIPE);
+  }
+}
+
 // Where the report's place SSSS:OOOO starts in `out`, when there is one of that form:
 // four upper-case hexadecimal digits, a colon, four more. npos otherwise.
 size_t place_at(const std::string& out) {

@@ -73,6 +73,10 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   Outcome outcome = run(false, "", {"2"});
   EXPECT_EQ(outcome.out, shown) << outcome.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
+  // The build takes most of a first run: a line says so before it starts (the packages
+  // the tests need are installed, so install-deps says nothing before it).
+  EXPECT_EQ(outcome.err.rfind("demo: building PIPVOL.COM, pipvol and the DOSBox harness in " + build_, 0), 0u)
+      << outcome.err;
 }
 
 TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
@@ -170,6 +174,7 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
     Outcome outcome = run(c.exported, c.blaster, c.arguments);
     EXPECT_EQ(outcome.out, c.report) << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(outcome.err, "demo: bringing the build in " + build_ + " up to date\n");
   }
 }
 

@@ -40,7 +40,11 @@ void start_display(uint8_t mode, uint8_t page, uint8_t columns) {
   display.page_offset = peek_bios_word(bda::kPageStart);
 }
 
-void redirected_put(uint8_t byte) { dos_write(1, &byte, 1); }
+bool redirected_output_lost;
+
+void redirected_put(uint8_t byte) {
+  if (!dos_write(1, &byte, 1)) redirected_output_lost = true;
+}
 
 void screen_put_cell(uint16_t row, uint16_t column, uint8_t byte) {
   if (display.memory_segment != 0) {

@@ -27,12 +27,16 @@ inline uint16_t dos_device_information(uint16_t handle) {
   return dx;
 }
 
-/// Writes `count` bytes at `buffer` to `handle`; the result is not looked at.
-inline void dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+/// Writes `count` bytes at `buffer` to `handle`; true when DOS took them all. A full disk
+/// answers with carry clear and fewer bytes than asked, a failed write with carry set.
+inline bool dos_write(uint16_t handle, const void* buffer, uint16_t count) {
+  uint16_t ax;
+  bool failed;
   asm volatile("mov $0x40, %%ah; int $0x21"
-               :
+               : "=a"(ax), "=@ccc"(failed)
                : "b"(handle), "c"(count), "d"(static_cast<uint16_t>(reinterpret_cast<uint32_t>(buffer)))
-               : "ax", "cc", "memory");
+               : "memory");
+  return !failed && ax == count;
 }
 
 /// The break-checking flag (0 off, 1 on).

@@ -3,6 +3,7 @@
 // dos: through machine.h only.
 #include "host/dos/process.h"
 
+#include "host/dos/console_device.h"
 #include "host/dos/data_areas.h"
 #include "host/dos/machine.h"
 #include "host/platform.h"
@@ -51,6 +52,7 @@ void wait_for_key() {
 
 // Reached only after take_over_system(): the refusals before it leave through start.S.
 void end_run(uint8_t status) {
+  if (redirected_output_lost) status = 1;
   // A run that failed ends with its status whatever key ended the wait. Break checking
   // is still off here, so DOS does not act on a pending break during this call.
   if (status != 0) dos_set_near_vector(kBreakVector, resume_after_break);

@@ -3,19 +3,37 @@
 // writes in reading order, so a cell is the next byte and a new row is CR LF; the
 // terminal scrolls by itself.
 // posix: may use POSIX calls.
+#include "host/posix/console_device.h"
+
+#include <errno.h>
 #include <unistd.h>
 
 #include "host/platform.h"
 
 namespace {
 
-// A failed write is not noticed, as on DOS: the remaining bytes are still offered.
+bool output_closed;
+int first_error;
+
+// A byte that is not written is lost, and the run ends with status 1 for it; the remaining
+// bytes are still offered, as on DOS.
 void write_byte(uint8_t byte) {
-  ssize_t ignored = write(STDOUT_FILENO, &byte, 1);
-  (void)ignored;
+  ssize_t written = -1;
+  if (output_closed) {
+    errno = EBADF;
+  } else {
+    do {
+      written = write(STDOUT_FILENO, &byte, 1);
+    } while (written < 0 && errno == EINTR);
+  }
+  if (written != 1 && first_error == 0) first_error = written < 0 ? errno : EIO;
 }
 
 }  // namespace
+
+void note_standard_output_closed() { output_closed = true; }
+
+int standard_output_error() { return first_error; }
 
 void redirected_put(uint8_t byte) { write_byte(byte); }
 

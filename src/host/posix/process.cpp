@@ -3,11 +3,14 @@
 #include <errno.h>
 #include <signal.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include "host/platform.h"
+#include "host/posix/console_device.h"
 
 // Start of the program's image, provided by the GNU linker.
 extern "C" const char __executable_start;
@@ -141,4 +144,10 @@ void wait_for_key() {
   release_signals();
 }
 
-void end_run(uint8_t status) { _exit(status); }
+void end_run(uint8_t status) {
+  if (int error = standard_output_error()) {
+    fprintf(stderr, "pipvol: cannot write standard output: %s\n", strerror(error));
+    status = 1;
+  }
+  _exit(status);
+}

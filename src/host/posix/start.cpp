@@ -1,5 +1,7 @@
 // Start-up of the native host: the snapshot as DOS would give it, then the main sequence.
 // posix: may use POSIX calls.
+#include <errno.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
@@ -9,6 +11,7 @@
 #include "host/command_tail.h"
 #include "host/host_state.h"
 #include "host/platform.h"
+#include "host/posix/console_device.h"
 
 extern char** environ;
 
@@ -45,6 +48,18 @@ RawBlock copy_environment(char** entries) {
   return block;
 }
 
+// A standard stream closed at the start is given /dev/null, so that no file pipvol opens
+// later takes its number and gets the output meant for it; standard output still counts
+// as closed, so nothing written there passes for written.
+void occupy_closed_standard_streams() {
+  for (int stream = STDIN_FILENO; stream <= STDERR_FILENO; ++stream) {
+    if (fcntl(stream, F_GETFD) != -1 || errno != EBADF) continue;
+    if (stream == STDOUT_FILENO) note_standard_output_closed();
+    // The lowest free number is this one, the streams below it being open by now.
+    (void)open("/dev/null", O_RDWR);
+  }
+}
+
 uint8_t read_block_byte(const void* context, uint32_t offset) {
   return static_cast<const RawBlock*>(context)->bytes[offset];
 }
@@ -66,6 +81,7 @@ void build_command_tail(int argc, char** argv, uint8_t* raw) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  occupy_closed_standard_streams();
   static RawBlock environment = copy_environment(environ);
   static uint8_t raw_tail[kRawCommandTailSize];
 

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "harness/dosbox/dosbox.h"
 
@@ -33,6 +34,16 @@ TEST(DosboxStart, RefusesOneCommandMoreWithoutStartingDosbox) {
   EXPECT_LT(seconds, 1.0);
   EXPECT_NE(end.log.find(std::to_string(kMostDosboxCommands + 1) + " commands"), std::string::npos) << end.log;
   EXPECT_TRUE(end.files.empty());
+}
+
+// A user's DOSBox takes one command more, the closing exit being the harness's only one.
+TEST(DosboxStart, RefusesMoreCommandsThanAUsersDosboxRunsWithoutStartingIt) {
+  UserDosboxStart start{.home = "/nonexistent", .commands = std::vector<std::string>(kMostTypedCommands, "ECHO")};
+  auto began = std::chrono::steady_clock::now();
+  DosboxEnd end = run_users_dosbox(start);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+  EXPECT_FALSE(end.finished);
+  EXPECT_NE(end.log.find(std::to_string(kMostTypedCommands) + " commands"), std::string::npos) << end.log;
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ struct CriticalCase {
   int errors;       // critical errors raised, each answered "ignore" by PIPVOL
   int mixer;
   int checking_at_write;  // break checking at the last write to handle 1
+  int exit_status = 0;    // of a run PIPVOL ended itself: 1 where DOS failed its writes
 };
 constexpr int kCallersChecking = -1;  // as checking_at_write: the caller's break checking
 
@@ -258,8 +259,10 @@ const std::vector<CriticalCase>& critical_table() {
        .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0},
       {.run = {.name = "CUSAGE", .environment = {kSb}, .tail = "", .directives = "CRITICAL 38\r\n"},
        .termination = 0, .errors = static_cast<int>(kUsage.size()), .mixer = kSentinel, .checking_at_write = 0},
+      // DOS fails each write for the ignore it may not take: the output is lost, and the run
+      // says so with its status.
       {.run = {.name = "CFAIL", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 18\r\n"},
-       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0, .exit_status = 1},
       // Neither ignore nor fail: DOS turns the ignore into an abort at the first write and
       // ends the run without INT 23h, so PIPVOL has given break checking back first.
       {.run = {.name = "CRETRY", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 10\r\n"},
@@ -307,7 +310,7 @@ constexpr size_t kTextRows = 25;
 constexpr size_t kTextColumns = 80;
 
 std::string known_row(char first_letter, size_t row) {
-  return std::string(kTextColumns, static_cast<char>(first_letter + row));
+  return std::string(kTextColumns, static_cast<char>(first_letter + static_cast<int>(row)));
 }
 
 // A known row with `text` written over it from `column` on.
@@ -674,7 +677,7 @@ TEST_F(PipvolInDosbox, EveryRunLeavesTheRestOfTheBiosDataAlone) {
       bool keyboard = offset >= kKeyboardFirst && offset <= kKeyboardLast;
       bool clock = offset >= kClockFirst && offset <= kClockLast;
       bool cursor = offset == kCursorRecords + 2 * page || offset == kCursorRecords + 2 * page + 1;
-      if (!keyboard && !clock && !cursor) others += " " + std::to_string(offset);
+      if (!keyboard && !clock && !cursor) others.append(" ").append(std::to_string(offset));
     }
     EXPECT_EQ(others, "") << "offsets changed (decimal)";
   }
@@ -1006,7 +1009,7 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
       EXPECT_EQ(r.memory_after, r.memory_before);
       EXPECT_EQ(r.termination, c.termination);
-      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(r.exit_status, c.exit_status);
       EXPECT_EQ(r.mixer, c.mixer);
       EXPECT_EQ(r.output, "");
       EXPECT_EQ(r.checking_at_write, c.checking_at_write == kCallersChecking ? checking : c.checking_at_write);
