@@ -57,7 +57,7 @@ int open_control(const char* card, snd_ctl_elem_info& info) {
   return fd;
 }
 
-// Prints the control's values, one a channel, as "N" or "N,N".
+// Prints the control's values, one a channel, as "N" or "N,N", and a line end.
 void print_control(const char* card) {
   snd_ctl_elem_info info;
   int fd = open_control(card, info);
@@ -69,7 +69,18 @@ void print_control(const char* card) {
   }
   for (unsigned i = 0; i < info.count; ++i) printf(i == 0 ? "%ld" : ",%ld", value.value.integer.value[i]);
   printf("\n");
+  close(fd);
 }
+
+// Prints the bytes of the file at `path` as hexadecimal digits, and a line end.
+void print_hex(const char* path) {
+  FILE* file = fopen(path, "rb");
+  for (int byte; file != nullptr && (byte = fgetc(file)) != EOF;) printf("%02x", byte);
+  if (file != nullptr) fclose(file);
+  printf("\n");
+}
+
+uint8_t speaker_register(const char* base) { return inb(select_speaker_register(base)); }
 
 // Locks the control, so that the kernel refuses every other process's write to it, then
 // creates `ready` and waits to be killed; the lock goes with the process.
@@ -86,32 +97,58 @@ void print_control(const char* card) {
 
 }  // namespace
 
-// mixer_probe control CARD: prints the value of each channel of card CARD's Beep Volume.
-// mixer_probe lock CARD FILE: locks that control, creates FILE, and holds the lock until killed.
-// mixer_probe set BASE VALUE: the speaker register of the card at BASE becomes VALUE.
+// mixer_probe set BASE VALUE: the speaker register of the card at BASE becomes VALUE;
+//   prints what it then reads back, as 0xNN.
 // mixer_probe get BASE: prints the speaker register of the card at BASE as 0xNN.
 // mixer_probe mark VALUE: writes VALUE to the marker port.
+// mixer_probe control CARD: prints the value of each channel of card CARD's Beep Volume.
+// mixer_probe lock CARD FILE: locks that control, creates FILE, and holds the lock until killed.
+// mixer_probe hex FILE: prints the bytes of FILE as hexadecimal digits.
+// mixer_probe report ID STATUS BEFORE BASE CARD|- OUT ERR: the guest's report lines of
+//   case ID, from its exit status, the register before it, the register and (unless CARD
+//   is -) the control now, and its standard output and error files; one start of the
+//   probe instead of one a line, for a guest where each start is slow.
 int main(int argc, char** argv) {
-  if (argc == 3 && argv[1][0] == 'c') {
+  const char* command = argc > 1 ? argv[1] : "";
+  if (argc == 3 && strcmp(command, "control") == 0) {
     print_control(argv[2]);
     return 0;
   }
-  if (argc == 4 && argv[1][0] == 'l') hold_lock(argv[2], argv[3]);
-  if (argc == 3 && argv[1][0] == 'm') {
+  if (argc == 4 && strcmp(command, "lock") == 0) hold_lock(argv[2], argv[3]);
+  if (argc == 3 && strcmp(command, "mark") == 0) {
     grant(kMarkerPort, 1);
     outb(static_cast<uint8_t>(number(argv[2])), kMarkerPort);
     return 0;
   }
-  if (argc == 4 && argv[1][0] == 's') {
+  if (argc == 4 && strcmp(command, "set") == 0) {
     uint16_t data_port = select_speaker_register(argv[2]);
     outb(static_cast<uint8_t>(number(argv[3])), data_port);
+    printf("0x%02X\n", speaker_register(argv[2]));
     return 0;
   }
-  if (argc == 3 && argv[1][0] == 'g') {
-    uint16_t data_port = select_speaker_register(argv[2]);
-    printf("0x%02X\n", inb(data_port));
+  if (argc == 3 && strcmp(command, "get") == 0) {
+    printf("0x%02X\n", speaker_register(argv[2]));
     return 0;
   }
-  fprintf(stderr, "usage: mixer_probe set BASE VALUE | get BASE | mark VALUE | control CARD | lock CARD FILE\n");
+  if (argc == 3 && strcmp(command, "hex") == 0) {
+    print_hex(argv[2]);
+    return 0;
+  }
+  if (argc == 9 && strcmp(command, "report") == 0) {
+    const char* id = argv[2];
+    printf("case %s status %s before %s after 0x%02X\n", id, argv[3], argv[4], speaker_register(argv[5]));
+    if (strcmp(argv[6], "-") != 0) {
+      printf("case %s control ", id);
+      print_control(argv[6]);
+    }
+    printf("case %s out ", id);
+    print_hex(argv[7]);
+    printf("case %s err ", id);
+    print_hex(argv[8]);
+    return 0;
+  }
+  fprintf(stderr,
+          "usage: mixer_probe set BASE VALUE | get BASE | mark VALUE | control CARD | lock CARD FILE |\n"
+          "  hex FILE | report ID STATUS BEFORE BASE CARD|- OUT ERR\n");
   return 2;
 }
