@@ -145,16 +145,28 @@ const char* user_name(VmUser user) {
   return "?";
 }
 
+const char* proc_name(VmProc proc) {
+  switch (proc) {
+    case VmProc::kMounted:
+      return "proc";
+    case VmProc::kNone:
+      return "none";
+    case VmProc::kCardsFolder:
+      return "cards-folder";
+  }
+  return "?";
+}
+
 // One line a run for the guest's /init:
-// boot|id|user|console or file|preset|locked or -|BLASTER or -|arguments.
+// boot|id|user|console or file|preset|locked or -|proc, none or cards-folder|BLASTER or -|arguments.
 std::string case_list(const std::vector<VmRun>& runs) {
   std::ostringstream out;
   for (size_t i = 0; i < runs.size(); ++i) {
     const VmRun& vm_run = runs[i];
     out << vm_run.boot.name() << '|' << case_id(i) << '|' << user_name(vm_run.user) << '|'
         << (vm_run.on_console ? "console" : "file") << '|' << hex_name(vm_run.preset) << '|'
-        << (vm_run.control_locked ? "locked" : "-") << '|' << (vm_run.blaster ? vm_run.blaster : "-") << '|'
-        << vm_run.arguments << '\n';
+        << (vm_run.control_locked ? "locked" : "-") << '|' << proc_name(vm_run.proc) << '|'
+        << (vm_run.blaster ? vm_run.blaster : "-") << '|' << vm_run.arguments << '\n';
   }
   return out.str();
 }

@@ -17,7 +17,9 @@ struct VmBoot {
     kI386,   // Debian's i386 686 kernel, with snd-sb16 at hand, and an i386 build of pipvol
   } guest;
   unsigned card;
-  bool driver = false;  // snd-sb16 loaded at the card's base, udev's modes on /dev/snd (i386 only)
+  // snd-sb16 loaded at the card's base, and snd-adlib for an AdLib card at 0x2c0, with
+  // udev's modes on /dev/snd (i386 only)
+  bool driver = false;
 
   std::string name() const;  // "amd64-0x220", "i386-sb16-0x220": keep in step with run-boots
   bool operator<(const VmBoot& other) const { return name() < other.name(); }
@@ -31,6 +33,10 @@ enum class VmUser {
   kRawIo,  // a user not in group audio with CAP_SYS_RAWIO alone: ioperm, but not /proc/ioports' addresses
 };
 
+/// What pipvol finds at /proc: the guest's own, or, in a root of its own (root only),
+/// nothing, or a folder where /proc/asound/cards should be a file.
+enum class VmProc { kMounted, kNone, kCardsFolder };
+
 /// One run of pipvol in the guest.
 struct VmRun {
   VmBoot boot;
@@ -40,6 +46,7 @@ struct VmRun {
   VmUser user = VmUser::kRoot;
   unsigned preset = 0x5A;  // the speaker register before the run, written by the probe
   bool control_locked = false;  // another process holds the driver's lock on the control
+  VmProc proc = VmProc::kMounted;
 };
 
 struct VmPortWrite {

@@ -21,10 +21,10 @@ Line line_at(const char* text, size_t length, size_t begin) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// The ISA drivers write their base in lower case ("at 0x%lx").
 int hex_value(char c) {
   if (is_digit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
 }
 

@@ -13,6 +13,7 @@ const std::string kRootView =
     "  0000-001f : dma1\n"
     "  0020-0021 : pic1\n"
     "  0220-022f : SoundBlaster\n"
+    "  0290-0297 : it87\n"
     "  0388-038b : SoundBlaster FM\n"
     "  03f8-03ff : serial\n"
     "  0600-063f : 0000:00:01.3\n"
@@ -68,6 +69,7 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
   };
   const Row rows[] = {
       {"the driver's ports", kRootView, 0x224, {kHeld, "SoundBlaster", 0x220, 0x22F}},
+      {"every digit of the range counts", kRootView, 0x296, {kHeld, "it87", 0x290, 0x297}},
       {"the pair's second port is the entry's first", kRootView, 0x21F, {kHeld, "SoundBlaster", 0x220, 0x22F}},
       {"the pair's first port is the entry's last", kRootView, 0x22F, {kHeld, "SoundBlaster", 0x220, 0x22F}},
       // The bus window holds the ports between its entries for no one.

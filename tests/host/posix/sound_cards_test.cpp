@@ -42,8 +42,8 @@ TEST(FindCardAt, TheCardWhoseLongNameGivesTheBase) {
       "                      Sound Blaster 16 at 0x240, irq 7, dma 1&5";
   expect_found(second, 0x240, 12, "Sound Blaster 16 at 0x240, irq 7, dma 1&5");
   expect_found(" 3 [Pro            ]: SB8 - Sound Blaster Pro\n"
-               "                      Sound Blaster Pro at 0x2A0, irq 5, dma 1\n",
-               0x2A0, 3, "Sound Blaster Pro at 0x2A0, irq 5, dma 1");
+               "                      Sound Blaster Pro at 0x2a0, irq 5, dma 1\n",
+               0x2A0, 3, "Sound Blaster Pro at 0x2a0, irq 5, dma 1");
 }
 
 // Only the whole number after "at 0x" counts: a prefix of the base, the base as a prefix
@@ -70,6 +70,9 @@ TEST(FindCardAt, NoCardAtTheBase) {
       {"the base only in the first line",
        " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220\n                      Sound Blaster 16\n", 0x220},
       {"a first line without its long name", " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220", 0x220},
+      // The kernel's drivers write it in lower case; a number that does not end where its
+      // word does is not read as another.
+      {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
       {"more than eight digits", card("Sound Blaster 16 at 0x000000000220, irq 5"), 0x220},
   };
   for (const Row& row : rows) {
@@ -85,10 +88,13 @@ TEST(FindCardAt, ReadsEachCardFromItsOwnTwoLines) {
       " 1 [SB16           ]: SB16 - Sound Blaster 16\n"
       "                      Sound Blaster 16 at 0x220, irq 5, dma 1&5\n";
   expect_found(text, 0x220, 1, "Sound Blaster 16 at 0x220, irq 5, dma 1&5");
-  // Upper-case digits, leading zeros and a number at the end of the line give the same base.
+  // Leading zeros and a number at the end of the line give the same base; every digit
+  // counts.
   expect_found(" 2 [X              ]: X - X\n                      X at 0x0220\n", 0x220, 2, "X at 0x0220");
-  expect_found(" 2 [X              ]: X - X\n                      X at 0x2aF, irq 5\n", 0x2AF, 2,
-               "X at 0x2aF, irq 5");
+  expect_found(" 2 [X              ]: X - X\n                      X at 0x2af, irq 5\n", 0x2AF, 2,
+               "X at 0x2af, irq 5");
+  expect_found(" 2 [X              ]: X - X\n                      X at 0x2b9, irq 5\n", 0x2B9, 2,
+               "X at 0x2b9, irq 5");
 }
 
 }  // namespace

@@ -138,6 +138,11 @@ const std::vector<VmCase>& cases() {
        "", kSentinel, {}, ports_refused("0x244 and 0x245", kNoPermission), 1, "1"},
       {"driver at 0x220, BLASTER at 0x240, CAP_SYS_RAWIO", {kDriverAt220, "A240 I7 D1 T6", "3", false, VmUser::kRawIo},
        "", kSentinel, {}, ports_refused("0x244 and 0x245", kAddressesHidden), 1, "1"},
+      // A card sits at the base, but its driver has no such control: nothing to write with.
+      {"driver, BLASTER at the AdLib card, root", {kDriverAt220, "A2C0 I5 D1 T3", "2"}, "", kSentinel, {},
+       "pipvol: cannot set the speaker volume through /dev/snd/controlC1 (card 1: AdLib FM at 0x2c0): it has no "
+       "control \"Beep Volume\"; pipvol writes no port while the card's driver owns them\n",
+       1, "1"},
       // Inside the driver's ports, but at no card's base: whose they are cannot be told.
       {"driver at 0x220, BLASTER at 0x228, root", {kDriverAt220, "A228 I5 D1 T3", "2"}, "", kSentinel, {},
        ports_refused("0x22C and 0x22D",
@@ -156,6 +161,17 @@ const std::vector<VmCase>& cases() {
        ports_refused("0x224 and 0x225", kNoPermission), 1},
       {"no driver, CAP_SYS_RAWIO", {kNoDriverAt220, kCard220, "2", false, VmUser::kRawIo}, "", kSentinel, {},
        ports_refused("0x224 and 0x225", kAddressesHidden), 1},
+      // Root, but what /proc would tell cannot be read: no guess either.
+      {"no driver, root, no /proc", {kNoDriverAt220, kCard220, "2", false, VmUser::kRoot, kSentinel, false, VmProc::kNone},
+       "", kSentinel, {},
+       ports_refused("0x224 and 0x225",
+                     "cannot read /proc/ioports to see whether a driver holds them: No such file or directory"),
+       1},
+      {"no driver, root, /proc/asound/cards a folder",
+       {kNoDriverAt220, kCard220, "2", false, VmUser::kRoot, kSentinel, false, VmProc::kCardsFolder}, "", kSentinel, {},
+       ports_refused("0x224 and 0x225",
+                     "cannot read /proc/asound/cards to see whether a sound driver owns them: Is a directory"),
+       1},
   };
   return table;
 }
@@ -186,7 +202,9 @@ TEST(LinuxVm, EveryBootRanEveryCase) {
       EXPECT_EQ(boots.driver_values[boot], kDriverSpeakerRegister);
       EXPECT_EQ(boots.sound_cards[boot],
                 " 0 [S16            ]: SB16 - Sound Blaster 16\n"
-                "                      Sound Blaster 16 at 0x220, irq 5, dma 1&5\n");
+                "                      Sound Blaster 16 at 0x220, irq 5, dma 1&5\n"
+                " 1 [FM             ]: adlib - AdLib FM\n"
+                "                      AdLib FM at 0x2c0\n");
     }
   }
   for_each_case([](const VmCase& vm_case, const VmResult& result) {
