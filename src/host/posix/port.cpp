@@ -81,5 +81,6 @@ void write_port_byte(uint16_t port, uint8_t value) {
     refuse_other_register(card, cards, port, value);
   }
   ControlFailure failure;
-  if (!set_speaker_control(control, static_cast<unsigned>(value >> kLevelShift), failure)) refuse_control(card, cards, control, failure);
+  unsigned level = static_cast<unsigned>(value >> kLevelShift);
+  if (!set_speaker_control(control, level, failure)) refuse_control(card, cards, control, failure);
 }

@@ -31,8 +31,8 @@ void refuse_ports(uint16_t first, const PortRefusal& refusal) {
       break;
     case PortRefusal::Reason::kHidden:
       fprintf(stderr,
-              "/proc/ioports does not show this process which ports the drivers hold (it shows them to root), "
-              "so it cannot tell whether a driver holds these\n");
+              "/proc/ioports shows this process no addresses (it shows them to root alone), so pipvol cannot "
+              "tell whether a driver holds these\n");
       break;
     case PortRefusal::Reason::kHeld:
       fprintf(stderr,
@@ -87,7 +87,9 @@ void refuse_control(const CardAtBase& card, const char* cards, const SpeakerCont
 }
 
 void refuse_other_register(const CardAtBase& card, const char* cards, uint16_t port, uint8_t value) {
-  fprintf(stderr, "pipvol: cannot write 0x%02X to port 0x%X: the driver of card %u (%.*s) is asked for the speaker volume alone\n",
+  fprintf(stderr,
+          "pipvol: cannot write 0x%02X to port 0x%X through the driver of card %u (%.*s), which carries the speaker "
+          "volume alone\n",
           value, port, card.number, static_cast<int>(card.name_length), cards + card.name_offset);
   end_run(1);
 }

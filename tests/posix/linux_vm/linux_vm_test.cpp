@@ -54,7 +54,8 @@ std::vector<VmPortWrite> driver_writes(unsigned level) {
 
 const char kCard220[] = "A220 I5 D1 T3";
 const std::string kCard = "card 0: Sound Blaster 16 at 0x220, irq 5, dma 1&5";
-const std::string kThroughControl = "pipvol: cannot set the speaker volume through /dev/snd/controlC0 (" + kCard + "): ";
+const std::string kThroughControl =
+    "pipvol: cannot set the speaker volume through /dev/snd/controlC0 (" + kCard + "): ";
 const std::string kGroupAudio = "; members of group audio may use it (join it, then log in again)\n";
 
 std::string ports_refused(const char* ports, const std::string& reason) {
@@ -62,8 +63,8 @@ std::string ports_refused(const char* ports, const std::string& reason) {
 }
 const std::string kNoPermission = "Operation not permitted";
 const std::string kAddressesHidden =
-    "/proc/ioports does not show this process which ports the drivers hold (it shows them to root), so it cannot "
-    "tell whether a driver holds these";
+    "/proc/ioports shows this process no addresses (it shows them to root alone), so pipvol cannot tell whether a "
+    "driver holds these";
 
 // A run of pipvol through the driver: `level` set by `user`, from a preset of another
 // level, so that the driver has to write.
@@ -162,8 +163,8 @@ const std::vector<VmCase>& cases() {
       {"no driver, CAP_SYS_RAWIO", {kNoDriverAt220, kCard220, "2", false, VmUser::kRawIo}, "", kSentinel, {},
        ports_refused("0x224 and 0x225", kAddressesHidden), 1},
       // Root, but what /proc would tell cannot be read: no guess either.
-      {"no driver, root, no /proc", {kNoDriverAt220, kCard220, "2", false, VmUser::kRoot, kSentinel, false, VmProc::kNone},
-       "", kSentinel, {},
+      {"no driver, root, no /proc",
+       {kNoDriverAt220, kCard220, "2", false, VmUser::kRoot, kSentinel, false, VmProc::kNone}, "", kSentinel, {},
        ports_refused("0x224 and 0x225",
                      "cannot read /proc/ioports to see whether a driver holds them: No such file or directory"),
        1},
@@ -271,7 +272,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   // A guest that cannot be had leaves its cases out; where none can, the suite is skipped.
-  for (const auto& [boot, reason] : boots.skipped) printf("linux-vm: skipped: %s: %s\n", boot.name().c_str(), reason.c_str());
+  for (const auto& [boot, reason] : boots.skipped) {
+    printf("linux-vm: skipped: %s: %s\n", boot.name().c_str(), reason.c_str());
+  }
   bool all_skipped = boots.outcome == VmBoots::Outcome::kSkipped || boots.skipped.size() == std::size(kBoots);
   if (must_run && (all_skipped || !boots.skipped.empty())) {
     printf("linux-vm: PIPVOL_REQUIRE_LINUX_VM=1, so a skip is a failure\n");
