@@ -5,7 +5,8 @@
 namespace {
 
 // The kernel writes one line an entry: two blanks a level of nesting, the first and last
-// port in hexadecimal (four digits each), " : " and the name of whoever asked for them.
+// port in hexadecimal (four digits each here, eight in a wider space), " : " and the name of
+// whoever asked for them.
 struct Entry {
   bool parsed;
   size_t depth;  // blanks before the range
@@ -15,31 +16,42 @@ struct Entry {
   size_t name_length;
 };
 
-// The kernel writes the addresses in lower case.
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The kernel writes the addresses in lower case; 16 for any other byte.
+unsigned hex_value(char c) {
+  if (c >= '0' && c <= '9') return unsigned(c - '0');
+  if (c >= 'a' && c <= 'f') return unsigned(c - 'a' + 10);
+  return 16;
 }
 
-// A hexadecimal number of one to eight digits at `at`, which moves past it.
+// One to eight hexadecimal digits at `at`, which moves past them.
 bool read_hex(const char* text, size_t end, size_t& at, uint32_t& value) {
   size_t start = at;
-  value = 0;
-  while (at < end && at - start < 8 && hex_value(text[at]) >= 0) value = value * 16 + uint32_t(hex_value(text[at++]));
-  return at > start && (at == end || hex_value(text[at]) < 0);
+  for (value = 0; at < end && at - start < 8 && hex_value(text[at]) < 16; ++at) value = value * 16 + hex_value(text[at]);
+  return at > start;
 }
 
+// Whether `literal` stands at `at`, which then moves past it.
+bool take(const char* text, size_t end, size_t& at, const char* literal) {
+  size_t i = at;
+  for (; *literal != 0; ++literal, ++i) {
+    if (i == end || text[i] != *literal) return false;
+  }
+  at = i;
+  return true;
+}
+
+// The entry on the line from `begin` to `end`; not parsed when the line is of another form.
 Entry parse_entry(const char* text, size_t begin, size_t end) {
-  Entry entry{false, 0, 0, 0, 0, 0};
+  Entry entry{};
   size_t at = begin;
   while (at < end && text[at] == ' ') ++at;
   entry.depth = at - begin;
-  if (!read_hex(text, end, at, entry.first) || at >= end || text[at++] != '-') return entry;
-  if (!read_hex(text, end, at, entry.last)) return entry;
-  if (end - at < 3 || text[at] != ' ' || text[at + 1] != ':' || text[at + 2] != ' ') return entry;
-  entry.name_offset = at + 3;
-  entry.name_length = end - entry.name_offset;
+  if (!read_hex(text, end, at, entry.first) || !take(text, end, at, "-") || !read_hex(text, end, at, entry.last) ||
+      !take(text, end, at, " : ")) {
+    return Entry{};
+  }
+  entry.name_offset = at;
+  entry.name_length = end - at;
   entry.parsed = true;
   return entry;
 }
@@ -56,7 +68,7 @@ PortHolder find_port_holder(const char* text, size_t length, uint16_t first, uin
   bool any_entry = false;
   bool any_address = false;
   // Each entry is judged once the next one shows whether it nests inside it.
-  Entry pending{false, 0, 0, 0, 0, 0};
+  Entry pending{};
   auto judge_pending = [&](const Entry& next) {
     bool contains_others = next.parsed && next.depth > pending.depth;
     bool overlaps = pending.first <= last && pending.last >= first;
@@ -75,7 +87,7 @@ PortHolder find_port_holder(const char* text, size_t length, uint16_t first, uin
     any_address = any_address || entry.first != 0 || entry.last != 0;
     pending = entry;
   }
-  judge_pending(Entry{false, 0, 0, 0, 0, 0});
+  judge_pending(Entry{});
   if (any_entry && !any_address) return PortHolder{PortHolder::Kind::kHidden, 0, 0, 0, 0};
   return holder;
 }

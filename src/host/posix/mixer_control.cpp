@@ -38,9 +38,10 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
     failure = ControlFailure{ControlFailure::Step::kFind, errno};
     return false;
   }
+  // A write carries at most 128 values, one a channel.
   bool suited = info.type == SNDRV_CTL_ELEM_TYPE_INTEGER && (info.access & SNDRV_CTL_ELEM_ACCESS_WRITE) != 0 &&
                 info.count >= 1 && info.count <= 128 && info.value.integer.min == kLowestLevel &&
-                info.value.integer.max == kHighestLevel && info.value.integer.step <= 1;
+                info.value.integer.max == kHighestLevel;
   if (!suited) {
     failure = ControlFailure{ControlFailure::Step::kUnsuited, 0};
     return false;

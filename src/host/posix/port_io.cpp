@@ -4,7 +4,6 @@
 #include "host/posix/port_io.h"
 
 #include <errno.h>
-#include <string.h>
 
 #include "host/posix/io_ports.h"
 #include "host/posix/proc_file.h"
@@ -22,14 +21,10 @@ char ioports[64 * 1024];
 }  // namespace
 
 bool take_free_ports(uint16_t first, PortRefusal& refusal) {
-  refusal = PortRefusal{PortRefusal::Reason::kSystem, 0, "", 0, 0};
+  refusal = PortRefusal{PortRefusal::Reason::kSystem, 0, nullptr, 0, 0, 0};
 #ifdef PIPVOL_HAS_PORT_IO
-  // A pair from 0xFFFF would end past the last port, which ioperm cannot grant.
-  if (first == 0xFFFF) {
-    refusal.error = EINVAL;
-    return false;
-  }
-  // The grant comes first: where the kernel refuses it, that is the answer, whoever holds
+  // The grant comes first (a pair from 0xFFFF, which would end past the last port, the
+  // kernel refuses as an invalid argument): where the kernel refuses it, that is the answer, whoever holds
   // the ports; /proc/ioports shows its addresses to too few for it to come first.
   if (ioperm(first, 2, 1) != 0) {
     refusal.error = errno;
@@ -49,9 +44,8 @@ bool take_free_ports(uint16_t first, PortRefusal& refusal) {
   }
   if (holder.kind == PortHolder::Kind::kHeld) {
     refusal.reason = PortRefusal::Reason::kHeld;
-    size_t name_length = holder.name_length < sizeof refusal.holder ? holder.name_length : sizeof refusal.holder - 1;
-    memcpy(refusal.holder, ioports + holder.name_offset, name_length);
-    refusal.holder[name_length] = 0;
+    refusal.holder = ioports + holder.name_offset;
+    refusal.holder_length = static_cast<int>(holder.name_length);
     refusal.first = holder.first;
     refusal.last = holder.last;
     return false;

@@ -13,7 +13,8 @@ struct PortRefusal {
     kHeld,        // an entry of /proc/ioports holds one of them: `holder`, `first`..`last`
   } reason;
   int error;
-  char holder[64];
+  const char* holder;  // the holder's name, which lasts the run: not NUL-ended
+  int holder_length;
   uint32_t first;
   uint32_t last;
 };

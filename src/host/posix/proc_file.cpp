@@ -20,7 +20,6 @@ long read_whole_file(const char* path, char* buffer, size_t room) {
       break;
     }
     ssize_t got = read(fd, buffer + length, room - length);
-    if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       result = -errno;
       break;

@@ -16,8 +16,6 @@ void print_ports(uint16_t first) {
   fprintf(stderr, "pipvol: cannot write mixer ports 0x%X and 0x%X: ", first, static_cast<unsigned>(first + 1));
 }
 
-bool is_permission(int error) { return error == EACCES || error == EPERM; }
-
 }  // namespace
 
 void refuse_ports(uint16_t first, const PortRefusal& refusal) {
@@ -36,9 +34,10 @@ void refuse_ports(uint16_t first, const PortRefusal& refusal) {
       break;
     case PortRefusal::Reason::kHeld:
       fprintf(stderr,
-              "%s holds 0x%X to 0x%X (/proc/ioports), and no sound card says it sits at 0x%X "
+              "%.*s holds 0x%X to 0x%X (/proc/ioports), and no sound card says it sits at 0x%X "
               "(/proc/asound/cards), so no driver can be asked to set them\n",
-              refusal.holder, refusal.first, refusal.last, static_cast<unsigned>(first - kMixerAddressOffset));
+              refusal.holder_length, refusal.holder, refusal.first, refusal.last,
+              static_cast<unsigned>(first - kMixerAddressOffset));
       break;
   }
   end_run(1);
@@ -72,9 +71,9 @@ void refuse_control(const CardAtBase& card, const char* cards, const SpeakerCont
       fprintf(stderr, "the driver refused the write: %s", strerror(failure.error));
       break;
   }
-  if (failure.step == ControlFailure::Step::kOpen && is_permission(failure.error)) {
+  if (failure.step == ControlFailure::Step::kOpen && failure.error == EACCES) {
     // udev's rules open the control devices to group audio; joining it takes effect at the
-    // next login.
+    // next login. (EPERM would be a sandbox's refusal, which the group does not mend.)
     fprintf(stderr, "; members of group audio may use it (join it, then log in again)\n");
   } else if (failure.step == ControlFailure::Step::kWrite && failure.error == EPERM) {
     // The control is writable (its info said so): the kernel refuses it so while another

@@ -21,11 +21,11 @@ Line line_at(const char* text, size_t length, size_t begin) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The ISA drivers write their base in lower case ("at 0x%lx").
-int hex_value(char c) {
-  if (is_digit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
+// The ISA drivers write their base in lower case ("at 0x%lx"); 16 for any other byte.
+unsigned hex_value(char c) {
+  if (is_digit(c)) return unsigned(c - '0');
+  if (c >= 'a' && c <= 'f') return unsigned(c - 'a' + 10);
+  return 16;
 }
 
 bool is_word_byte(char c) {
@@ -39,7 +39,8 @@ bool card_number(const char* text, Line line, unsigned& number) {
   while (at < line.end && text[at] == ' ') ++at;
   size_t digits = at;
   number = 0;
-  while (at < line.end && is_digit(text[at]) && at - digits < 4) number = number * 10 + unsigned(text[at++] - '0');
+  // The kernel numbers at most 256 cards: three digits.
+  while (at < line.end && is_digit(text[at]) && at - digits < 3) number = number * 10 + unsigned(text[at++] - '0');
   return at > digits && at + 1 < line.end && text[at] == ' ' && text[at + 1] == '[';
 }
 
@@ -52,16 +53,16 @@ bool names_base(const char* text, Line line, uint16_t base) {
     size_t i = 0;
     while (i < at_length && text[at + i] == kAt[i]) ++i;
     if (i < at_length) continue;
-    size_t digit = at + at_length;
+    const size_t number = at + at_length;
+    size_t digit = number;
     uint32_t value = 0;
-    size_t digits = 0;
-    // More than eight digits is no port whatever they hold: stop before the value overflows.
-    while (digit < line.end && hex_value(text[digit]) >= 0 && digits <= 8) {
-      value = value * 16 + uint32_t(hex_value(text[digit++]));
-      ++digits;
+    // Eight digits at most, so that the value cannot overflow; a ninth is a word byte
+    // after them, and no port.
+    for (; digit < line.end && digit - number < 8 && hex_value(text[digit]) < 16; ++digit) {
+      value = value * 16 + hex_value(text[digit]);
     }
     bool word_ends = digit == line.end || !is_word_byte(text[digit]);
-    if (digits > 0 && digits <= 8 && word_ends && value == base) return true;
+    if (digit > number && word_ends && value == base) return true;
   }
   return false;
 }

@@ -24,6 +24,9 @@ const std::string kRootView =
     "0d00-ffff : PCI Bus 0000:00\n"
     "  afe0-afe3 : ACPI GPE0_BLK\n";
 
+// An entry inside a bus window, which makes the window a container.
+const std::string kSerial = "  03f8-03ff : serial\n";
+
 // The same file as anyone but root sees it: the entries and their nesting, no addresses.
 std::string hidden(const std::string& root_view) {
   std::string text = root_view;
@@ -90,6 +93,14 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
       // A line of another form is skipped: the entries around it still nest.
       {"a foreign line between a window and its entry",
        "0000-0cf7 : PCI Bus 0000:00\n\n  0220-022f : SoundBlaster\n", 0x300, {kFree, "", 0, 0}},
+      // Lines that are no entry, though they hold the ports' digits: none holds anything.
+      {"a range with a byte that is no digit", "0000-0cf7 : PCI Bus 0000:00\n  0220-022_ : odd\n" + kSerial,
+       0x224, {kFree, "", 0, 0}},
+      // Where the kernel's space of ports is wider, it writes eight digits.
+      {"eight digits", "00000000-0000ffff : PCI Bus 0000:00\n  00000220-0000022f : SoundBlaster\n", 0x224,
+       {kHeld, "SoundBlaster", 0x220, 0x22F}},
+      {"a number of nine digits", "0000-0cf7 : PCI Bus 0000:00\n  000000220-00000022f : wide\n" + kSerial, 0x224,
+       {kFree, "", 0, 0}},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);

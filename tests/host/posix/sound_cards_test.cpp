@@ -41,6 +41,10 @@ TEST(FindCardAt, TheCardWhoseLongNameGivesTheBase) {
       "12 [SB16           ]: SB16 - Sound Blaster 16\n"
       "                      Sound Blaster 16 at 0x240, irq 7, dma 1&5";
   expect_found(second, 0x240, 12, "Sound Blaster 16 at 0x240, irq 7, dma 1&5");
+  // The kernel numbers up to 256 cards.
+  expect_found("255 [SB16           ]: SB16 - Sound Blaster 16\n"
+               "                      Sound Blaster 16 at 0x220, irq 5, dma 1&5\n",
+               0x220, 255, "Sound Blaster 16 at 0x220, irq 5, dma 1&5");
   expect_found(" 3 [Pro            ]: SB8 - Sound Blaster Pro\n"
                "                      Sound Blaster Pro at 0x2a0, irq 5, dma 1\n",
                0x2A0, 3, "Sound Blaster Pro at 0x2a0, irq 5, dma 1");
@@ -69,6 +73,8 @@ TEST(FindCardAt, NoCardAtTheBase) {
       {"\"at\" inside a word", card("Sound Blaster 16 flat 0x220, irq 5"), 0x220},
       {"the base only in the first line",
        " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220\n                      Sound Blaster 16\n", 0x220},
+      {"a card number of four digits",
+       "1000 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x220\n", 0x220},
       {"a first line without its long name", " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220", 0x220},
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
