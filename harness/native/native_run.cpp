@@ -114,8 +114,10 @@ std::string read_all(int fd) {
 
 Outcome run_native(const std::string& executable, const std::vector<std::string>& environment,
                    const std::vector<std::string>& arguments) {
+  // Close-on-exec, so that a run started at the same time from another thread does not
+  // hold this one's pipes open.
   int out[2], err[2];
-  if (pipe(out) != 0 || pipe(err) != 0) return Outcome{"", "pipe failed", -1};
+  if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return Outcome{"", "pipe failed", -1};
   Command command(executable, environment, arguments);
 
   pid_t child = fork();
@@ -124,7 +126,7 @@ Outcome run_native(const std::string& executable, const std::vector<std::string>
     dup2(err[1], STDERR_FILENO);
     close(out[0]);
     close(err[0]);
-    int null_input = open("/dev/null", O_RDONLY);
+    int null_input = open("/dev/null", O_RDONLY | O_CLOEXEC);
     dup2(null_input, STDIN_FILENO);
     exec_guarded(command);
   }

@@ -24,6 +24,7 @@ const std::string kDownloadHeading = "In the download folder:";
 const std::string kHostHeading = "On the computer that runs DOSBox:";
 const std::string kPromptHeading = "At DOSBox's prompt:";
 const std::string kAutoexecHeading = "In DOSBox's [autoexec] section:";
+const std::string kDosAutoexecHeading = "In AUTOEXEC.BAT:";
 // Bits 5..0 set: no level byte leaves it, so a register that still holds it was not written.
 const std::string kMarker = "15";
 
@@ -143,7 +144,8 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   const std::vector<std::string> host_steps = manual_block(kHostHeading);
   const std::vector<std::string> steps = manual_block(kPromptHeading);
   const std::vector<std::string> autoexec = manual_block(kAutoexecHeading);
-  ASSERT_FALSE(host_steps.empty() || steps.empty() || autoexec.empty());
+  const std::vector<std::string> dos_autoexec = manual_block(kDosAutoexecHeading);
+  ASSERT_FALSE(host_steps.empty() || steps.empty() || autoexec.empty() || dos_autoexec.empty());
   const int level = level_of_run(steps);
   ASSERT_NE(level, -1) << "the steps never run PIPVOL with a level";
   ASSERT_NE(level_of_run(autoexec), -1) << "the [autoexec] lines never run PIPVOL with a level";
@@ -157,7 +159,8 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   ASSERT_EQ(made.status, 0) << made.err;
 
   // The folder the steps make drive C gets the test's own tools beside what the steps put
-  // there: MIXREG reads the register, CHECKS.BAT runs after the steps.
+  // there: MIXREG reads the register, CHECKS.BAT runs after the steps, and the lines the
+  // manual gives a DOS PC's AUTOEXEC.BAT, run last since their PATH drops DOSBox's Z:\.
   const std::string drive_c = host_path(home.path(), argument_of(steps, "MOUNT C "));
   ASSERT_TRUE(fs::is_directory(drive_c)) << "the host steps made no folder for MOUNT C: " << drive_c;
   ASSERT_TRUE(write_file(drive_c + "/MIXREG.COM", read_file(MIXREG_COM)));
@@ -170,7 +173,13 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
                          "Z:\r\n"
                          "C:\\MIXREG 220 " + kMarker + " >C:\\MARKER.MIX\r\n"
                          "PIPVOL 3 >C:\\AGAIN.TXT\r\n"
-                         "C:\\MIXREG 220 >C:\\AGAIN.MIX\r\n"));
+                         "C:\\MIXREG 220 >C:\\AGAIN.MIX\r\n"
+                         "C:\\MIXREG 220 " + kMarker + " >NUL\r\n"
+                         "CALL C:\\AUTOEXEC.BAT\r\n"
+                         "C:\\MIXREG 220 >C:\\AUTOBAT.MIX\r\n"));
+  std::string autoexec_bat;
+  for (const std::string& line : dos_autoexec) autoexec_bat += line + "\r\n";
+  ASSERT_TRUE(write_file(drive_c + "/AUTOEXEC.BAT", autoexec_bat));
 
   UserDosboxStart first{.home = home.path(), .commands = steps};
   first.commands.push_back("CALL C:\\CHECKS.BAT");
@@ -182,6 +191,8 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   EXPECT_EQ(read_file(drive_c + "/MARKER.MIX"), kMarker + "\r\n");
   EXPECT_EQ(read_file(drive_c + "/AGAIN.TXT"), confirmation('3'));
   EXPECT_EQ(read_file(drive_c + "/AGAIN.MIX"), register_text(3));
+  EXPECT_EQ(read_file(drive_c + "/AUTOBAT.MIX"), register_text(level_of_run(dos_autoexec)))
+      << "the AUTOEXEC.BAT lines did not set the level";
 
   // The program the steps copied is the release's: the one on the floppy image.
   const std::string image = (home.downloads() / first_word(argument_of(steps, "IMGMOUNT A D:\\"))).string();

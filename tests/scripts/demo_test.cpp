@@ -5,7 +5,9 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness/native/files.h"
@@ -169,9 +171,18 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
            "wrote no port\n"
            "PIPVOL's exit status:   0\n"},
   };
-  for (const DemoCase& c : cases) {
+  // The build is there now: the runs go at once, as a reader's runs in several terminals
+  // would, each bringing the same build up to date and starting a DOSBox of its own.
+  std::vector<Outcome> outcomes(std::size(cases));
+  std::vector<std::thread> runs;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    runs.emplace_back([&, i] { outcomes[i] = run(cases[i].exported, cases[i].blaster, cases[i].arguments); });
+  }
+  for (std::thread& thread : runs) thread.join();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const DemoCase& c = cases[i];
+    const Outcome& outcome = outcomes[i];
     SCOPED_TRACE(c.name);
-    Outcome outcome = run(c.exported, c.blaster, c.arguments);
     EXPECT_EQ(outcome.out, c.report) << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "demo: bringing the build in " + build_ + " up to date\n");
