@@ -82,6 +82,41 @@ void print_hex(const char* path) {
 
 uint8_t speaker_register(const char* base) { return inb(select_speaker_register(base)); }
 
+// Adds a control of the speaker register's name to card `card`, as a program may add one
+// of its own: `type` integer or boolean, with `count` channels, `min` to `max`, and `access`
+// rw or r. It stays after the probe ends, unlocked, until removed.
+void add_control(const char* card, const char* type, const char* count, const char* min, const char* max,
+                 const char* access) {
+  char device[32];
+  snprintf(device, sizeof device, "/dev/snd/controlC%lu", number(card));
+  int fd = open(device, O_RDWR);
+  snd_ctl_elem_info info;
+  memset(&info, 0, sizeof info);
+  info.id.iface = SNDRV_CTL_ELEM_IFACE_MIXER;
+  strcpy(reinterpret_cast<char*>(info.id.name), "Beep Volume");
+  info.type = strcmp(type, "boolean") == 0 ? SNDRV_CTL_ELEM_TYPE_BOOLEAN : SNDRV_CTL_ELEM_TYPE_INTEGER;
+  info.access = strcmp(access, "r") == 0 ? SNDRV_CTL_ELEM_ACCESS_READ : SNDRV_CTL_ELEM_ACCESS_READWRITE;
+  info.count = static_cast<unsigned>(number(count));
+  info.value.integer.min = static_cast<long>(number(min));
+  info.value.integer.max = static_cast<long>(number(max));
+  if (fd < 0 || ioctl(fd, SNDRV_CTL_IOCTL_ELEM_ADD, &info) != 0) {
+    perror("mixer_probe: add");
+    exit(2);
+  }
+  close(fd);
+}
+
+// Removes the control `add` gave card `card`.
+void remove_control(const char* card) {
+  snd_ctl_elem_info info;
+  int fd = open_control(card, info);
+  if (ioctl(fd, SNDRV_CTL_IOCTL_ELEM_REMOVE, &info.id) != 0) {
+    perror("mixer_probe: remove");
+    exit(2);
+  }
+  close(fd);
+}
+
 // Locks the control, so that the kernel refuses every other process's write to it, then
 // creates `ready` and waits to be killed; the lock goes with the process.
 [[noreturn]] void hold_lock(const char* card, const char* ready) {
@@ -103,6 +138,9 @@ uint8_t speaker_register(const char* base) { return inb(select_speaker_register(
 // mixer_probe mark VALUE: writes VALUE to the marker port.
 // mixer_probe control CARD: prints the value of each channel of card CARD's Beep Volume.
 // mixer_probe lock CARD FILE: locks that control, creates FILE, and holds the lock until killed.
+// mixer_probe add CARD integer|boolean COUNT MIN MAX rw|r: gives card CARD a Beep Volume
+//   control of that kind, as a program may add one of its own.
+// mixer_probe remove CARD: removes it again.
 // mixer_probe hex FILE: prints the bytes of FILE as hexadecimal digits.
 // mixer_probe report ID STATUS BEFORE BASE CARD|- OUT ERR: the guest's report lines of
 //   case ID, from its exit status, the register before it, the register and (unless CARD
@@ -130,6 +168,14 @@ int main(int argc, char** argv) {
     printf("0x%02X\n", speaker_register(argv[2]));
     return 0;
   }
+  if (argc == 8 && strcmp(command, "add") == 0) {
+    add_control(argv[2], argv[3], argv[4], argv[5], argv[6], argv[7]);
+    return 0;
+  }
+  if (argc == 3 && strcmp(command, "remove") == 0) {
+    remove_control(argv[2]);
+    return 0;
+  }
   if (argc == 3 && strcmp(command, "hex") == 0) {
     print_hex(argv[2]);
     return 0;
@@ -149,6 +195,7 @@ int main(int argc, char** argv) {
   }
   fprintf(stderr,
           "usage: mixer_probe set BASE VALUE | get BASE | mark VALUE | control CARD | lock CARD FILE |\n"
-          "  hex FILE | report ID STATUS BEFORE BASE CARD|- OUT ERR\n");
+          "  add CARD TYPE COUNT MIN MAX ACCESS | remove CARD | hex FILE |\n"
+          "  report ID STATUS BEFORE BASE CARD|- OUT ERR\n");
   return 2;
 }

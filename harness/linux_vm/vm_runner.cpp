@@ -158,7 +158,8 @@ const char* proc_name(VmProc proc) {
 }
 
 // One line a run for the guest's /init:
-// boot|id|user|console or file|preset|locked or -|proc, none or cards-folder|BLASTER or -|arguments.
+// boot|id|user|console or file|preset|locked or -|proc, none or cards-folder|added control or -|
+// BLASTER or -|arguments.
 std::string case_list(const std::vector<VmRun>& runs) {
   std::ostringstream out;
   for (size_t i = 0; i < runs.size(); ++i) {
@@ -166,7 +167,8 @@ std::string case_list(const std::vector<VmRun>& runs) {
     out << vm_run.boot.name() << '|' << case_id(i) << '|' << user_name(vm_run.user) << '|'
         << (vm_run.on_console ? "console" : "file") << '|' << hex_name(vm_run.preset) << '|'
         << (vm_run.control_locked ? "locked" : "-") << '|' << proc_name(vm_run.proc) << '|'
-        << (vm_run.blaster ? vm_run.blaster : "-") << '|' << vm_run.arguments << '\n';
+        << (vm_run.added_control ? vm_run.added_control : "-") << '|' << (vm_run.blaster ? vm_run.blaster : "-")
+        << '|' << vm_run.arguments << '\n';
   }
   return out.str();
 }

@@ -47,6 +47,10 @@ struct VmRun {
   unsigned preset = 0x5A;  // the speaker register before the run, written by the probe
   bool control_locked = false;  // another process holds the driver's lock on the control
   VmProc proc = VmProc::kMounted;
+  // Boots with the driver: a Beep Volume control added to the AdLib card for this run, as
+  // the probe's "add" takes it ("integer 2 0 3 rw": type, channels, range, access), whose
+  // value `control` then reports; nullptr for none.
+  const char* added_control = nullptr;
 };
 
 struct VmPortWrite {
@@ -66,7 +70,9 @@ struct VmResult {
   int status = -1;
   unsigned before = 0;  // the speaker register after the probe set it, before the run
   unsigned after = 0;   // and after the run
-  std::string control;  // boots with the driver: the control's values after the run, "0" to "3" a channel
+  // boots with the driver: the values of the SB16's control (or of the added one) after
+  // the run, "0" to "3" a channel, joined by commas
+  std::string control;
   std::string out;
   std::string err;
   std::string console;     // console runs: what the serial console showed between markers

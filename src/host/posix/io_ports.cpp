@@ -64,7 +64,7 @@ size_t line_end(const char* text, size_t length, size_t begin) {
 }  // namespace
 
 PortHolder find_port_holder(const char* text, size_t length, uint16_t first, uint16_t last) {
-  PortHolder holder{PortHolder::Kind::kFree, 0, 0, 0, 0};
+  PortHolder holder{};  // free
   bool any_entry = false;
   bool any_address = false;
   // Each entry is judged once the next one shows whether it nests inside it.
@@ -88,6 +88,10 @@ PortHolder find_port_holder(const char* text, size_t length, uint16_t first, uin
     pending = entry;
   }
   judge_pending(Entry{});
-  if (any_entry && !any_address) return PortHolder{PortHolder::Kind::kHidden, 0, 0, 0, 0};
+  if (any_entry && !any_address) {
+    PortHolder hidden{};
+    hidden.kind = PortHolder::Kind::kHidden;
+    return hidden;
+  }
   return holder;
 }

@@ -8,7 +8,7 @@
 /// What /proc/ioports says about a range of ports.
 struct PortHolder {
   enum class Kind {
-    kFree,    // no entry that holds ports covers any port of the range
+    kFree,    // no entry that holds ports covers any port of the range (the first, so {} is it)
     kHeld,    // an entry holds one of them: `name`, `first` and `last` are its own
     kHidden,  // every entry reads 0000-0000: the kernel shows the addresses to CAP_SYS_ADMIN only
   } kind;

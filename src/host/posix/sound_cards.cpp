@@ -87,5 +87,5 @@ CardAtBase find_card_at(const char* text, size_t length, uint16_t base) {
       return CardAtBase{true, number, name, second.end - name};
     }
   }
-  return CardAtBase{false, 0, 0, 0};
+  return CardAtBase{};
 }

@@ -88,6 +88,7 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
       {"the last entry, no line end after it", "0000-0cf7 : PCI Bus 0000:00\n  0220-022f : SoundBlaster", 0x224,
        {kHeld, "SoundBlaster", 0x220, 0x22F}},
       {"an empty file", "", 0x224, {kFree, "", 0, 0}},
+      {"the file's first byte counts", "1220-122f : other\n", 0x224, {kFree, "", 0, 0}},
       {"a lone bus window with nothing inside holds", "0000-ffff : PCI Bus 0000:00\n", 0x224,
        {kHeld, "PCI Bus 0000:00", 0, 0xFFFF}},
       // A line of another form is skipped: the entries around it still nest.
@@ -99,6 +100,12 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
       // Where the kernel's space of ports is wider, it writes eight digits.
       {"eight digits", "00000000-0000ffff : PCI Bus 0000:00\n  00000220-0000022f : SoundBlaster\n", 0x224,
        {kHeld, "SoundBlaster", 0x220, 0x22F}},
+      {"a range without its first number", "0000-0cf7 : PCI Bus 0000:00\n  -022f : odd\n" + kSerial, 0x224,
+       {kFree, "", 0, 0}},
+      {"a range joined by a blank", "0000-0cf7 : PCI Bus 0000:00\n  0220 022f : odd\n" + kSerial, 0x224,
+       {kFree, "", 0, 0}},
+      {"a name after another separator", "0000-0cf7 : PCI Bus 0000:00\n  0220-022f - odd\n" + kSerial, 0x224,
+       {kFree, "", 0, 0}},
       {"a number of nine digits", "0000-0cf7 : PCI Bus 0000:00\n  000000220-00000022f : wide\n" + kSerial, 0x224,
        {kFree, "", 0, 0}},
   };

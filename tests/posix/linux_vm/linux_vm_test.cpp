@@ -58,6 +58,10 @@ const std::string kThroughControl =
     "pipvol: cannot set the speaker volume through /dev/snd/controlC0 (" + kCard + "): ";
 const std::string kGroupAudio = "; members of group audio may use it (join it, then log in again)\n";
 
+const std::string kUnsuitedAdLib =
+    "pipvol: cannot set the speaker volume through /dev/snd/controlC1 (card 1: AdLib FM at 0x2c0): its control "
+    "\"Beep Volume\" is no writable level of 0 to 3; pipvol writes no port while the card's driver owns them\n";
+
 std::string ports_refused(const char* ports, const std::string& reason) {
   return std::string("pipvol: cannot write mixer ports ") + ports + ": " + reason + "\n";
 }
@@ -144,6 +148,26 @@ const std::vector<VmCase>& cases() {
        "pipvol: cannot set the speaker volume through /dev/snd/controlC1 (card 1: AdLib FM at 0x2c0): it has no "
        "control \"Beep Volume\"; pipvol writes no port while the card's driver owns them\n",
        1, "1"},
+      // A program may give a card a control of that name: only an integer of 0 to 3 that
+      // can be written is the speaker's, and every channel it has is set.
+      {"AdLib card, added boolean Beep Volume",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .added_control = "boolean 1 0 1 rw"}, "",
+       kSentinel, {}, kUnsuitedAdLib, 1, "0"},
+      {"AdLib card, added Beep Volume of 0 to 15",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .added_control = "integer 1 0 15 rw"}, "",
+       kSentinel, {}, kUnsuitedAdLib, 1, "0"},
+      {"AdLib card, added Beep Volume of 1 to 3",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .added_control = "integer 1 1 3 rw"}, "",
+       kSentinel, {}, kUnsuitedAdLib, 1, "0"},
+      {"AdLib card, added read-only Beep Volume",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .added_control = "integer 1 0 3 r"}, "",
+       kSentinel, {}, kUnsuitedAdLib, 1, "0"},
+      // No port is written, the SB16's register least of all: the added control has no
+      // hardware behind it.
+      {"AdLib card, added Beep Volume of two channels, group audio",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .user = VmUser::kAudio,
+        .added_control = "integer 2 0 3 rw"},
+       confirmation('2'), kSentinel, {}, "", 0, "2,2"},
       // Inside the driver's ports, but at no card's base: whose they are cannot be told.
       {"driver at 0x220, BLASTER at 0x228, root", {kDriverAt220, "A228 I5 D1 T3", "2"}, "", kSentinel, {},
        ports_refused("0x22C and 0x22D",
