@@ -21,7 +21,7 @@ char ioports[64 * 1024];
 }  // namespace
 
 bool take_free_ports(uint16_t first, PortRefusal& refusal) {
-  refusal = PortRefusal{PortRefusal::Reason::kSystem, 0, nullptr, 0, 0, 0};
+  refusal = PortRefusal{};  // kSystem, until a later step says otherwise
 #ifdef PIPVOL_HAS_PORT_IO
   // The grant comes first (a pair from 0xFFFF, which would end past the last port, the
   // kernel refuses as an invalid argument): where the kernel refuses it, that is the answer, whoever holds
