@@ -18,7 +18,7 @@ constexpr long kLowestLevel = 0;
 constexpr long kHighestLevel = 3;
 static_assert(sizeof kSpeakerControlName <= SNDRV_CTL_ELEM_ID_NAME_MAXLEN, "the name fits the kernel's field");
 
-// Large (over a kilobyte): kept out of the stack.
+// Large (over a kilobyte): kept out of the stack. Zero from the start, and written once.
 snd_ctl_elem_value value;
 
 }  // namespace
@@ -30,8 +30,7 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
     failure = ControlFailure{ControlFailure::Step::kOpen, errno};
     return false;
   }
-  snd_ctl_elem_info info;
-  memset(&info, 0, sizeof info);
+  snd_ctl_elem_info info{};
   info.id.iface = SNDRV_CTL_ELEM_IFACE_MIXER;
   memcpy(info.id.name, kSpeakerControlName, sizeof kSpeakerControlName);
   if (ioctl(control.fd, SNDRV_CTL_IOCTL_ELEM_INFO, &info) != 0) {
@@ -52,7 +51,6 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
 }
 
 bool set_speaker_control(const SpeakerControl& control, unsigned level, ControlFailure& failure) {
-  memset(&value, 0, sizeof value);
   value.id.numid = control.numid;
   for (unsigned channel = 0; channel < control.channels; ++channel) {
     value.value.integer.value[channel] = static_cast<long>(level);
