@@ -42,7 +42,7 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
                 info.count >= 1 && info.count <= 128 && info.value.integer.min == kLowestLevel &&
                 info.value.integer.max == kHighestLevel;
   if (!suited) {
-    failure = ControlFailure{ControlFailure::Step::kUnsuited, 0};
+    failure = ControlFailure{ControlFailure::Step::kUnsuited};
     return false;
   }
   control.numid = info.id.numid;

@@ -24,7 +24,7 @@ struct ControlFailure {
     kUnsuited,  // the control is there but is no writable integer of 0 to 3
     kWrite,     // the driver refused the write
   } step;
-  int error;  // errno; 0 for kUnsuited
+  int error = 0;  // errno; none for kUnsuited
 };
 
 /// Opens the control device of card `card` and looks up its speaker control. False, with

@@ -89,6 +89,7 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
        {kHeld, "SoundBlaster", 0x220, 0x22F}},
       {"an empty file", "", 0x224, {kFree, "", 0, 0}},
       {"the file's first byte counts", "1220-122f : other\n", 0x224, {kFree, "", 0, 0}},
+      {"each line's first byte counts", "0000-01ff : low\n1220-122f : other\n", 0x224, {kFree, "", 0, 0}},
       {"a lone bus window with nothing inside holds", "0000-ffff : PCI Bus 0000:00\n", 0x224,
        {kHeld, "PCI Bus 0000:00", 0, 0xFFFF}},
       // A line of another form is skipped: the entries around it still nest.

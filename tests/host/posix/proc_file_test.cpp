@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -46,6 +52,44 @@ TEST(ReadWholeFile, TheWholeFileOrWhyNot) {
     EXPECT_EQ(read_whole_file(row.path.c_str(), buffer.data(), row.room), row.result);
     if (row.result > 0) {
       EXPECT_EQ(buffer.substr(0, static_cast<size_t>(row.result)), bytes);
+    }
+    EXPECT_EQ(buffer[row.room], '\x7f');
+  }
+}
+
+// /proc hands a file out a page at a time; a pipe hands it out as it is written. Either
+// way the pieces join up, and the room counts them all.
+TEST(ReadWholeFile, JoinsThePiecesOfAFileThatComesInPieces) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string fifo = folder.path + "/pieces";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
+  struct Row {
+    const char* why;
+    size_t room;
+    long result;
+  };
+  const Row rows[] = {
+      {"room to spare", 64, 6},
+      {"one byte too few", 5, -EFBIG},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.why);
+    std::thread writer([&] {
+      int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      for (const char* piece : {"abc", "def"}) {
+        if (write(fd, piece, 3) != 3) break;
+        usleep(100000);  // the reader takes the first piece alone
+      }
+      close(fd);
+    });
+    std::string buffer(row.room + 1, '\x7f');
+    long result = read_whole_file(fifo.c_str(), buffer.data(), row.room);
+    writer.join();
+    EXPECT_EQ(result, row.result);
+    if (result > 0) {
+      EXPECT_EQ(buffer.substr(0, static_cast<size_t>(result)), "abcdef");
     }
     EXPECT_EQ(buffer[row.room], '\x7f');
   }

@@ -139,6 +139,9 @@ const std::vector<VmCase>& cases() {
       // BLASTER names another base than the card's: the ports, where they can be had.
       {"driver at 0x220, BLASTER at 0x240, root", {kDriverAt220, "A240 I7 D1 T6", "3"}, confirmation('3'), kSentinel,
        mixer_writes(0x240, 0xC0, "io"), "", 0, "1"},
+      // The pair is granted once, for both its ports: the port after them is the driver's.
+      {"driver at 0x220, BLASTER at 0x21A, root", {kDriverAt220, "A21A I5 D1 T3", "1"}, confirmation('1'), kSentinel,
+       mixer_writes(0x21A, 0x40, "io"), "", 0, "1"},
       {"driver at 0x220, BLASTER at 0x240, group audio", {kDriverAt220, "A240 I7 D1 T6", "3", false, VmUser::kAudio},
        "", kSentinel, {}, ports_refused("0x244 and 0x245", kNoPermission), 1, "1"},
       {"driver at 0x220, BLASTER at 0x240, CAP_SYS_RAWIO", {kDriverAt220, "A240 I7 D1 T6", "3", false, VmUser::kRawIo},
