@@ -28,6 +28,9 @@
 //                          buffer, which DOS takes out, rather than a Ctrl-Break
 //   DEVICE                 handle 1 is taken for a character device (a printer): DOS
 //                          looks for a break at each write to it
+//   LOST write error       from this write to handle 1 on (hex, from 1) every write is
+//                          lost: failed with this error (hex, carry set), or with error 0
+//                          answered as on a full disk, carry clear and no byte written
 //   CRITICAL allowed       every write to handle 1 meets a device write fault: INT 24h
 //                          with these allowed answers (hex, AH bits 3-5), and its answer
 //                          acted on as DOS 3.1 and later act on it
@@ -715,6 +718,8 @@ extern "C" [[noreturn]] void dos_main() {
       current.strict.break_as_key = true;
     } else if (starts(line, "DEVICE")) {
       current.strict.output_device = true;
+    } else if (starts(line, "LOST")) {
+      next_number(next_number(argument, &current.strict.lost_from), &current.strict.write_error);
     } else if (starts(line, "CRITICAL")) {
       uint16_t allowed;
       next_number(argument, &allowed);

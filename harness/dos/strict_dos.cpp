@@ -78,6 +78,7 @@ struct DeviceHeader {
 const DeviceHeader kPrinter = {0xFFFF, 0xFFFF, 0x8000, 0, 0, {'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '}};
 
 uint16_t breaks_to_go;
+uint16_t output_writes;  // writes to handle 1 so far
 FarPointer previous_break;
 DosCall caller;    // the write that met the critical error, as its caller made it
 DosCall expected;  // the registers the critical-error handler was given
@@ -119,6 +120,13 @@ bool looks_for_break(const DosCall& call) {
   bool character_io = function >= 0x01 && function <= 0x0C;
   bool device_write = strict_settings.output_device && function == kWriteFunction && low(call.ebx) == kStandardOutput;
   return character_io || device_write || dos_break_checking() != 0;
+}
+
+// A write to handle 1 from settings.lost_from on: its bytes go nowhere.
+uint8_t lose_write(DosCall* call) {
+  strict_return_carry = strict_settings.write_error != 0;
+  call->eax = with_low(call->eax, strict_settings.write_error);
+  return kReturn;
 }
 
 uint8_t raise_critical_error(DosCall* call) {
@@ -169,7 +177,11 @@ extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
     return kBreak;
   }
   bool output_write = function == kWriteFunction && low(call->ebx) == kStandardOutput;
-  if (output_write) strict_record.checking_at_write = dos_break_checking();
+  if (output_write) {
+    strict_record.checking_at_write = dos_break_checking();
+    ++output_writes;
+    if (strict_settings.lost_from != 0 && output_writes >= strict_settings.lost_from) return lose_write(call);
+  }
   if (strict_settings.critical && output_write) {
     caller = *call;
     retries = 0;
@@ -247,6 +259,7 @@ void install_strict_dos() {
   strict_record.checking_at_write = 0xFF;
   strict_caller_kind = strict_settings.caller_kind;
   breaks_to_go = strict_settings.break_at;
+  output_writes = 0;
   strict_break_pending = 0;
   strict_busy = 0;
   strict_segment = code_segment();

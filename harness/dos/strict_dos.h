@@ -3,8 +3,9 @@
 // follows the documented conventions: "^C" to the console and INT 23h on a break found
 // during a character-device call (or any call while break checking is on), and INT 24h
 // with the allowed answers of a device write fault, each answer acted on as DOS 3.1 and
-// later (or an older DOS) act on it. It also stands for the caller: the break handler a
-// shell gives the programs it starts, which records how the break reached it.
+// later (or an older DOS) act on it. It can answer writes to handle 1 as a full disk or a
+// failing one does. It also stands for the caller: the break handler a shell gives the
+// programs it starts, which records how the break reached it.
 // dos harness: 16-bit real mode, a 386 or later.
 #pragma once
 #include <stdint.h>
@@ -21,6 +22,10 @@ struct StrictDosSettings {
   bool before_dos31;         // a DOS before 3.1: no allowed bits, no fail, every answer
                              // taken as given
   uint8_t caller_kind;       // how the caller's break handler returns (CallerKind)
+  uint16_t lost_from;        // from this write to handle 1 on (from 1; 0: none) ...
+  uint16_t write_error;      // ... DOS fails it with carry set and this error in AX, or
+                             // with 0: answers as on a full disk, carry clear and AX = 0;
+                             // either way the bytes go nowhere
 };
 
 /// The caller's break handler, as the program inherits it through INT 23h.

@@ -52,10 +52,12 @@ void wait_for_key() {
 
 // Reached only after take_over_system(): the refusals before it leave through start.S.
 void end_run(uint8_t status) {
-  if (redirected_output_lost) status = 1;
-  // A run that failed ends with its status whatever key ended the wait. Break checking
+  // A run-time error ends with its status whatever key ended the wait. Break checking
   // is still off here, so DOS does not act on a pending break during this call.
   if (status != 0) dos_set_near_vector(kBreakVector, resume_after_break);
+  // Lost output fails the run too, but a break typed meanwhile is the caller's, as on
+  // any run.
+  if (redirected_output_lost) status = 1;
   dos_set_break_checking(saved_break_checking);
   dos_exit(status);
 }

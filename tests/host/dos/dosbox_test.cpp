@@ -203,6 +203,11 @@ const std::vector<BreakPlace>& break_places() {
       {.run = {.name = "BEXIT", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 4C", 1)},
        .looked = Looked::kWithChecking, .output_cut = kConfirmation2, .mixer_cut = 0x80,
        .output = kConfirmation2, .mixer = 0x80},
+      // A run whose every write fails, at its exit call: it ends with status 1, but the
+      // break is the caller's as on any run.
+      {.run = {.name = "BLOST", .environment = {kSb}, .tail = " 2",
+               .directives = "LOST 1 5\r\n" + hex_line("BREAKAT 4C", 1)},
+       .looked = Looked::kWithChecking, .mixer_cut = 0x80, .output = "", .mixer = 0x80, .exit_status = 1},
       // After a run-time error report: at the exit call, and as the key that ends "Hit any
       // key to return to system" (a Ctrl-Break leaves DOS's break flag set for the exit
       // call; a Ctrl-C key is only a key there). The run ends with status 1 whatever DOS
@@ -281,6 +286,54 @@ const std::vector<CriticalCase>& critical_table() {
 std::vector<DosCase> critical_cases() {
   std::vector<DosCase> cases;
   for (const CriticalCase& c : critical_table()) {
+    for (int checking : {1, 0}) {
+      DosCase run = c.run;
+      run.name += std::to_string(checking);
+      run.break_checking = checking;
+      cases.push_back(run);
+    }
+  }
+  return cases;
+}
+
+// Output that DOS does not take in full: from a chosen write to handle 1 on, every write
+// answers as on a full disk (carry clear, no byte written: error 0) or fails (carry set,
+// error 5, access denied). Real kernels give the first on a full disk; DOSBox answers such
+// a write with success, so only the strict DOS shows it.
+struct LostOutputCase {
+  DosCase run;
+  std::string output;  // what reached the file before the loss
+  int mixer;           // the port writes come before the confirmation, after the notice
+};
+
+const std::vector<LostOutputCase>& lost_output_table() {
+  static const std::vector<LostOutputCase> table = [] {
+    std::vector<LostOutputCase> rows;
+    for (const auto& [kind, error] : {std::pair<char, int>{'D', 0}, {'E', 5}}) {
+      auto lost_from = [&](int write) {
+        char line[32];
+        std::snprintf(line, sizeof line, "LOST %X %X\r\n", write, error);
+        return std::string(line);
+      };
+      auto name = [&](const char* place) { return std::string("L") + kind + place; };
+      rows.push_back({{.name = name("NOTE"), .tail = " 2", .directives = lost_from(5)}, "No B", 0x80});
+      rows.push_back(
+          {{.name = name("CONF"), .environment = {kSb}, .tail = " 2", .directives = lost_from(10)}, "PC speake", 0x80});
+      // Only the line's last byte is lost.
+      rows.push_back({{.name = name("LAST"), .environment = {kSb}, .tail = " 2", .directives = lost_from(29)},
+                      kConfirmation2.substr(0, 28), 0x80});
+      rows.push_back(
+          {{.name = name("USE"), .environment = {kSb}, .tail = "", .directives = lost_from(30)}, kUsageStart, kSentinel});
+    }
+    return rows;
+  }();
+  return table;
+}
+
+// Each lost-output case with break checking on (1) and off (0) before it.
+std::vector<DosCase> lost_output_cases() {
+  std::vector<DosCase> cases;
+  for (const LostOutputCase& c : lost_output_table()) {
     for (int checking : {1, 0}) {
       DosCase run = c.run;
       run.name += std::to_string(checking);
@@ -585,6 +638,7 @@ class PipvolInDosbox : public testing::Test {
                    .marker = kSentinel};
     Session further_220{.files = further_case_files(), .machine = {.card = 0x220}, .marker = kSentinel};
     further_220.files.push_back({.name = "CRITICAL", .cases = critical_cases()});
+    further_220.files.push_back({.name = "LOST", .cases = lost_output_cases()});
     // A session for each caller's handler: the key waits make these the longest runs.
     std::vector<Session> sessions = other_adapter_sessions();
     for (const CallerHandler& handler : kCallerHandlers) {
@@ -1020,6 +1074,29 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       EXPECT_EQ(r.faults[2], c.errors);  // every one answered "ignore"
       EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
       EXPECT_EQ(r.faults[6], 0);
+    }
+  }
+}
+
+// A run whose output DOS did not take in full ends with status 1, with the level set when
+// the port writes came first and the output as far as it got; the run ends as any other.
+TEST_F(PipvolInDosbox, LostOutputEndsWithStatusOne) {
+  for (const LostOutputCase& c : lost_output_table()) {
+    for (int checking : {1, 0}) {
+      const std::string name = c.run.name + std::to_string(checking);
+      SCOPED_TRACE(name);
+      const DosRun& r = run(name);
+      EXPECT_TRUE(r.started);
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.termination, 0);
+      EXPECT_EQ(r.output, c.output);
+      EXPECT_EQ(r.mixer, c.mixer);
+      EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+      EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+      EXPECT_EQ(r.memory_after, r.memory_before);
+      ASSERT_EQ(r.faults.size(), 7u);
+      EXPECT_EQ(r.faults, std::vector<int>(7, 0));
+      EXPECT_EQ(r.caller_calls, 0);
     }
   }
 }
