@@ -1,11 +1,16 @@
 // The DOS and BIOS calls of the harness's DOS programs (RUNPV with its strict DOS, and the
-// screen dump) beyond those PIPVOL itself makes: files, handles, memory,
+// screen dump) beyond those PIPVOL itself makes: the exit, files, handles, memory,
 // EXEC, vectors, the cursor, video modes, keys, and reading a port.
 // dos harness: 16-bit real mode, g++ -m16.
 #pragma once
 #include <stdint.h>
 
 #include "host/dos/machine.h"
+
+[[noreturn]] inline void dos_exit(uint8_t status) {
+  asm volatile("mov $0x4C, %%ah; int $0x21" : : "a"(status) : "memory");
+  __builtin_unreachable();
+}
 
 /// A real-mode address as DOS and the BIOS store it.
 struct FarPointer {

@@ -26,8 +26,12 @@
 //                          function (hex); DOS acts on it where it looks for one
 //   BREAKKEY               the break BREAKAT types is a Ctrl-C key in the BIOS keyboard
 //                          buffer, which DOS takes out, rather than a Ctrl-Break
-//   DEVICE                 handle 1 is taken for a character device (a printer): DOS
-//                          looks for a break at each write to it
+//   DEVICE [word]          handle 1 is taken for a character device (a printer), its
+//                          device information this word (hex; a cooked printer's when
+//                          left out), which functions 4400h and 4401h read and set: DOS
+//                          looks for a break at each write to it in cooked mode, and
+//                          reports each it meets there with break checking off
+//                          (UNCHECKED line)
 //   LOST write error       from this write to handle 1 on (hex, from 1) every write is
 //                          lost: failed with this error (hex, carry set), or with error 0
 //                          answered as on a full disk, carry clear and no byte written
@@ -54,6 +58,11 @@
 //                          hold this word (hex, not 0) at EXEC
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
+// Every record gives handle 1's device information before and after the run and at the
+// caller's break handler, the function 4401h calls on handle 1 (DEVICE line), the break
+// left waiting for the caller's next call that looks for one (WAITING line), the DOS calls
+// made once DOS was ending the run (AFTEREND line), and whether INT 22h points back into
+// this program after the run (INT22 line).
 // Every run goes through the strict DOS of strict_dos.h, which acts on breaks and
 // critical errors where DOSBox's DOS does not.
 // dos harness: 16-bit real mode, a 386 or later.
@@ -85,6 +94,10 @@ constexpr uint16_t kEarlyKey = 0x2D78;  // x
 constexpr uint8_t kRows = 25;
 constexpr uint8_t kColumns = 80;
 constexpr uint16_t kVectorWords = 2 * 256;
+// A printer's device information, as a DOS might give it for PRN: a character device (bit
+// 7) not at the end of its input (bit 6), in cooked mode (bit 5 clear); in the high byte
+// output until busy (bit 13) and bit 15, which DOSBox sets on its own devices.
+constexpr uint16_t kPrinterInformation = 0xA0C0;
 
 // The case file, read a piece at a time: a case of long environment entries takes
 // several kilobytes, and a file of them more than this program could hold at once.
@@ -510,11 +523,18 @@ void run_case(uint16_t results) {
   exec_upper_halves = current.upper_halves;
   strict_settings = current.strict;
   install_strict_dos();
+  uint16_t device_before = output_device_information();
   record_vectors(vectors_before);
   record_bios_data(bios_data_before);
   uint16_t memory_before = dos_largest_block();
   bool started = dos_exec("PIPVOL.COM", &parameters);
+  // Before anything else can meet the break the run left waiting.
+  WaitingBreak waiting = take_waiting_break();
+  uint16_t device_after = output_device_information();
   uint16_t memory_after = dos_largest_block();
+  // DOS copies the end address from the program segment prefix into INT 22h as the run
+  // ends: this program's EXEC return, unless the run left its own there.
+  bool end_vector_home = dos_vector(0x22).segment == code_segment();
   record_bios_data(bios_data_after);
   record_vectors(vectors_after);
   remove_strict_dos();
@@ -568,6 +588,7 @@ void run_case(uint16_t results) {
   }
   out.add_line_end();
   add_record("MEMORY", {memory_before, memory_after}, 4);
+  add_record("INT22", {end_vector_home}, 2);
   // Every byte of the BIOS data area that differs after the run: the clock and the
   // keyboard's own, and those the program changed.
   out.add("BIOSDATA");
@@ -586,7 +607,11 @@ void run_case(uint16_t results) {
   // The caller's break handler: its calls, the break checking it saw, and 1 when every
   // call came with the stack and registers DOS gives.
   add_record("CALLER", {strict_record.caller_calls, strict_record.caller_saw, strict_record.caller_given_right}, 2);
-  add_record("LASTWRITE", {strict_record.checking_at_write}, 2);
+  add_record("LASTWRITE", {strict_record.checking_at_write, strict_record.device_at_write}, 4);
+  add_record("DEVICE", {device_before, device_after, strict_record.device_at_caller, strict_record.device_sets}, 4);
+  add_record("UNCHECKED", {strict_record.unchecked_breaks}, 4);
+  add_record("AFTEREND", {strict_record.calls_after_end}, 4);
+  add_record("WAITING", {waiting}, 2);
   if (current.mixer) {
     add_record("MIXER", {inb(select_speaker_register(current.mixer_base))}, 2);
   }
@@ -718,6 +743,8 @@ extern "C" [[noreturn]] void dos_main() {
       current.strict.break_as_key = true;
     } else if (starts(line, "DEVICE")) {
       current.strict.output_device = true;
+      current.strict.device_information = kPrinterInformation;
+      if (*argument != 0) next_number(argument, &current.strict.device_information);
     } else if (starts(line, "LOST")) {
       next_number(next_number(argument, &current.strict.lost_from), &current.strict.write_error);
     } else if (starts(line, "CRITICAL")) {
