@@ -32,6 +32,9 @@
 //                          looks for a break at each write to it in cooked mode, and
 //                          reports each it meets there with break checking off
 //                          (UNCHECKED line)
+//   NORAW                  with DEVICE: function 4401h fails (access denied), the device
+//                          stays in its mode
+//   STDIN file             standard input from this file or device (else the console)
 //   LOST write error       from this write to handle 1 on (hex, from 1) every write is
 //                          lost: failed with this error (hex, carry set), or with error 0
 //                          answered as on a full disk, carry clear and no byte written
@@ -61,8 +64,9 @@
 // Every record gives handle 1's device information before and after the run and at the
 // caller's break handler, the function 4401h calls on handle 1 (DEVICE line), the break
 // left waiting for the caller's next call that looks for one (WAITING line), the DOS calls
-// made once DOS was ending the run (AFTEREND line), and whether INT 22h points back into
-// this program after the run (INT22 line).
+// made once DOS was ending the run (AFTEREND line), and whether INT 22h points at this
+// program's EXEC return after the run and the EXEC call came back with its SP and DS
+// (RETURN line).
 // Every run goes through the strict DOS of strict_dos.h, which acts on breaks and
 // critical errors where DOSBox's DOS does not.
 // dos harness: 16-bit real mode, a 386 or later.
@@ -75,6 +79,8 @@
 [[gnu::used]] uint16_t exec_saved_sp;
 [[gnu::used]] uint16_t exec_saved_ss;
 [[gnu::used]] uint8_t exec_failed;
+[[gnu::used]] uint16_t exec_return_sp;
+[[gnu::used]] uint16_t exec_return_ds;
 [[gnu::used]] uint16_t exec_upper_halves;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
@@ -122,6 +128,7 @@ void add_record(const char* word, const uint16_t (&values)[N], uint8_t digits) {
 struct Case {
   char name[48];
   char output[16];
+  char input[16];
   uint16_t environment_size;
   uint16_t memory;
   bool screen;
@@ -484,6 +491,12 @@ void run_case(uint16_t results) {
   }
   if (current.text_page) prepare_text_page();
 
+  uint16_t input = 0xFFFF, saved_input = 0xFFFF;
+  if (current.input[0] != 0) input = dos_open(current.input);
+  if (input != 0xFFFF) {
+    saved_input = dos_duplicate(0);
+    dos_force_duplicate(input, 0);
+  }
   uint16_t file = 0xFFFF, saved_output = 0xFFFF;
   if (current.output[0] != 0) {
     file = dos_create(current.output);
@@ -533,8 +546,11 @@ void run_case(uint16_t results) {
   uint16_t device_after = output_device_information();
   uint16_t memory_after = dos_largest_block();
   // DOS copies the end address from the program segment prefix into INT 22h as the run
-  // ends: this program's EXEC return, unless the run left its own there.
-  bool end_vector_home = dos_vector(0x22).segment == code_segment();
+  // ends: this program's EXEC return, unless the run left its own there. DOS 3 and later
+  // give the caller back its stack and segment registers (DOSBox all its registers).
+  FarPointer end_vector = dos_vector(0x22);
+  bool end_vector_home = end_vector.segment == our_segment && end_vector.offset == near_offset(exec_return);
+  bool registers_back = exec_return_sp == exec_saved_sp && exec_return_ds == our_segment;
   record_bios_data(bios_data_after);
   record_vectors(vectors_after);
   remove_strict_dos();
@@ -550,6 +566,11 @@ void run_case(uint16_t results) {
     dos_force_duplicate(saved_output, 1);
     dos_close(saved_output);
     dos_close(file);
+  }
+  if (input != 0xFFFF) {
+    dos_force_duplicate(saved_input, 0);
+    dos_close(saved_input);
+    dos_close(input);
   }
   uint16_t status = dos_child_status();
   // The strict DOS ended the run through DOSBox's own exit: the ending type is its.
@@ -588,7 +609,7 @@ void run_case(uint16_t results) {
   }
   out.add_line_end();
   add_record("MEMORY", {memory_before, memory_after}, 4);
-  add_record("INT22", {end_vector_home}, 2);
+  add_record("RETURN", {end_vector_home, registers_back}, 2);
   // Every byte of the BIOS data area that differs after the run: the clock and the
   // keyboard's own, and those the program changed.
   out.add("BIOSDATA");
@@ -745,6 +766,10 @@ extern "C" [[noreturn]] void dos_main() {
       current.strict.output_device = true;
       current.strict.device_information = kPrinterInformation;
       if (*argument != 0) next_number(argument, &current.strict.device_information);
+    } else if (starts(line, "NORAW")) {
+      current.strict.raw_refused = true;
+    } else if (starts(line, "STDIN")) {
+      copy_word(argument, current.input, sizeof current.input);
     } else if (starts(line, "LOST")) {
       next_number(next_number(argument, &current.strict.lost_from), &current.strict.write_error);
     } else if (starts(line, "CRITICAL")) {

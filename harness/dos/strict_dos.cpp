@@ -73,6 +73,7 @@ constexpr uint16_t kWriteFault = 0x0A;
 constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
 constexpr uint8_t kFailAllowed = 0x08, kRetryAllowed = 0x10, kIgnoreAllowed = 0x20;
 constexpr uint16_t kFailedOnCriticalError = 0x53;  // the extended error of a failed call
+constexpr uint16_t kAccessDenied = 0x05;
 // A handler that always retries would loop for ever on an error that stays.
 constexpr uint8_t kMostRetries = 16;
 
@@ -145,11 +146,16 @@ bool looks_for_break(const DosCall& call) {
 
 // Functions 4400h and 4401h on handle 1 standing for a device, answered from the word
 // kept for it. Setting needs DH zero and a word that still says character device, and
-// changes the low byte alone.
+// changes the low byte alone, or fails with access denied on a device that refuses it.
 uint8_t answer_device_call(DosCall* call) {
   if (static_cast<uint8_t>(call->eax) == kSetDeviceInformation) {
     uint16_t dx = low(call->edx);
     if ((dx >> 8) != 0 || (dx & kIsDevice) == 0) ++strict_record.broken_conventions;
+    if (strict_settings.raw_refused) {
+      call->eax = with_low(call->eax, kAccessDenied);
+      strict_return_carry = 1;
+      return kReturn;
+    }
     device_information = static_cast<uint16_t>((device_information & 0xFF00) | (dx & 0x00FF));
   } else {
     call->edx = with_low(call->edx, device_information);

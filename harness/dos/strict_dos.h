@@ -19,7 +19,8 @@ struct StrictDosSettings {
   uint16_t break_at;         // ... at its break_at-th occurrence, from 1; 0: none
   bool break_as_key;         // typed as a Ctrl-C key in the BIOS buffer, not as Ctrl-Break
   bool output_device;        // handle 1 is a character device, such as a printer ...
-  uint16_t device_information;  // ... with this device information at the start
+  uint16_t device_information;  // ... with this device information at the start ...
+  bool raw_refused;          // ... whose mode function 4401h cannot change
   bool critical;             // every write to handle 1 meets a device write fault
   uint8_t critical_allowed;  // the answers it allows, as AH bits 3-5 (fail, retry, ignore)
   bool before_dos31;         // a DOS before 3.1: no allowed bits, no fail, every answer

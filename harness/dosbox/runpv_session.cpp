@@ -147,8 +147,9 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       run->device_after = std::stoi(after, nullptr, 16);
       run->device_at_caller = std::stoi(at_caller, nullptr, 16);
       run->device_sets = std::stoi(sets, nullptr, 16);
-    } else if (word == "INT22") {
-      run->end_vector_home = rest == "01";
+    } else if (word == "RETURN") {
+      run->end_vector_home = rest.substr(0, 2) == "01";
+      run->registers_back = rest.substr(3, 2) == "01";
     } else if (word == "AFTEREND") {
       run->calls_after_end = std::stoi(rest, nullptr, 16);
     } else if (word == "UNCHECKED") {

@@ -272,6 +272,25 @@ std::vector<DosCase> break_cases(const CallerHandler& handler) {
   return cases;
 }
 
+// A printer whose mode DOS cannot change (4401h fails): PIPVOL's writes stay cooked, and
+// DOS meets a break typed at the confirmation's 10th write right there, with break
+// checking PIPVOL's, off. Nothing keeps DOS out of that state then; what the caller's
+// handler gets is still the caller's state, and a run it lets go on writes in it.
+const std::string kNoRawPrinter = "DEVICE\r\nNORAW\r\n" + hex_line("BREAKAT 40", 10);
+
+std::string no_raw_case_name(const CallerHandler& handler, int checking) {
+  return "BNRAW" + std::string(1, handler.letter) + std::to_string(checking);
+}
+
+std::vector<DosCase> no_raw_cases(const CallerHandler& handler) {
+  std::vector<DosCase> cases;
+  for (int checking : {1, 0}) {
+    cases.push_back({.name = no_raw_case_name(handler, checking), .environment = {kSb}, .tail = " 2",
+                     .directives = kNoRawPrinter + hex_line("CALLER", handler.kind), .break_checking = checking});
+  }
+  return cases;
+}
+
 // A device write fault on every write to handle 1, with the answers the error allows; the
 // caller's break handler ends a run, as a shell's does, but no case reaches it.
 struct CriticalCase {
@@ -378,6 +397,24 @@ std::vector<DosCase> lost_output_cases() {
     }
   }
   return cases;
+}
+
+// Handle 1 as other character devices: NUL (as DOSBox's own answers, bit 2) goes raw like
+// a printer; a device that says it is the console's input or output (bit 0 or 1) is the
+// console, where PIPVOL writes to the screen and leaves the mode alone.
+struct DeviceCase {
+  DosCase run;
+  int device;
+  bool console;
+};
+
+const std::vector<DeviceCase>& device_table() {
+  static const std::vector<DeviceCase> table = {
+      {{.name = "NULDEV", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 8084\r\n"}, 0x8084, false},
+      {{.name = "CONIN", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 80C1\r\n"}, 0x80C1, true},
+      {{.name = "CONOUT", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 80C2\r\n"}, 0x80C2, true},
+  };
+  return table;
 }
 
 // The place of a run-time error report: the offset of SSSS:OOOO, or -1.
@@ -650,6 +687,14 @@ class PipvolInDosbox : public testing::Test {
                     .row = 2,
                     .memory = 0x160,
                     .key_ticks = 18});
+    // Standard input not the console: no key wait, so no key is typed.
+    main.push_back({.name = "NOKEYIN",
+                    .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                    .tail = " 1",
+                    .console = true,
+                    .row = 2,
+                    .memory = 0x160,
+                    .directives = "STDIN NUL\r\n"});
     // The x typed two ticks into the run, after the prompt, while the wait pauses.
     main.push_back({.name = "KEYPAUSE",
                     .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
@@ -675,10 +720,15 @@ class PipvolInDosbox : public testing::Test {
     Session further_220{.files = further_case_files(), .machine = {.card = 0x220}, .marker = kSentinel};
     further_220.files.push_back({.name = "CRITICAL", .cases = critical_cases()});
     further_220.files.push_back({.name = "LOST", .cases = lost_output_cases()});
+    std::vector<DosCase> devices;
+    for (const DeviceCase& c : device_table()) devices.push_back(c.run);
+    further_220.files.push_back({.name = "DEVICES", .cases = devices});
     // A session for each caller's handler: the key waits make these the longest runs.
     std::vector<Session> sessions = other_adapter_sessions();
     for (const CallerHandler& handler : kCallerHandlers) {
-      sessions.push_back({.files = {{.name = std::string("BREAKS") + handler.letter, .cases = break_cases(handler)}},
+      std::vector<DosCase> cases = break_cases(handler);
+      for (const DosCase& c : no_raw_cases(handler)) cases.push_back(c);
+      sessions.push_back({.files = {{.name = std::string("BREAKS") + handler.letter, .cases = cases}},
                           .machine = {.card = 0x220},
                           .marker = kSentinel});
     }
@@ -753,10 +803,13 @@ TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
     // DOS goes on to the caller once the run has ended, and INT 22h says so again. Only
     // after an abort does the end go through PIPVOL, which gives the caller's state back.
     EXPECT_TRUE(r.end_vector_home);
+    EXPECT_TRUE(r.registers_back);
     if (r.termination != 2) {
       EXPECT_EQ(r.calls_after_end, 0);
     }
-    EXPECT_EQ(r.unchecked_breaks, 0) << "a break met in a cooked device write with break checking off";
+    if (name.rfind("BNRAW", 0) != 0) {
+      EXPECT_EQ(r.unchecked_breaks, 0) << "a break met in a cooked device write with break checking off";
+    }
     // Files and the console are left as they are; a printer's mode comes back. DOSBox's
     // console says in bit 6 whether a key is waiting.
     const bool character_device = (r.device_before & 0x80) != 0;
@@ -892,6 +945,16 @@ TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
   EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
   EXPECT_EQ(r.cursor, "0600 0600");
   EXPECT_EQ(r.keys_left, 0);
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(PipvolInDosbox, RunTimeErrorWithInputNotTheConsoleDoesNotWait) {
+  const DosRun& r = run("NOKEYIN");
+  ASSERT_EQ(r.rows.size(), 25u);
+  EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+  EXPECT_EQ(r.rows[4], std::string(80, 'e'));
+  EXPECT_EQ(r.rows[5], std::string(80, 'f'));
+  EXPECT_EQ(r.cursor, "0400 0400");
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -1105,6 +1168,33 @@ TEST_F(PipvolInDosbox, BreaksGoOnToTheCallersHandler) {
   }
 }
 
+TEST_F(PipvolInDosbox, BreakMetInACookedWriteReachesTheCallerInItsOwnState) {
+  for (const CallerHandler& handler : kCallerHandlers) {
+    for (int checking : {1, 0}) {
+      const std::string name = no_raw_case_name(handler, checking);
+      SCOPED_TRACE(name);
+      const DosRun& r = run(name);
+      EXPECT_EQ(r.unchecked_breaks, 1);
+      EXPECT_EQ(r.caller_calls, 1);
+      EXPECT_EQ(r.caller_saw, checking);
+      EXPECT_TRUE(r.caller_given_right);
+      EXPECT_EQ(r.device_at_caller, kPrinterCooked);
+      EXPECT_EQ(r.device_after, kPrinterCooked);
+      EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+      EXPECT_EQ(r.termination, handler.ends ? handler.termination : 0);
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(r.output, handler.ends ? "PC speake" : kConfirmation2);
+      EXPECT_EQ(r.mixer, 0x80);
+      if (!handler.ends) {
+        EXPECT_EQ(r.checking_at_write, checking);
+      }
+      ASSERT_EQ(r.faults.size(), 7u);
+      EXPECT_EQ(r.faults[0], 1);
+      EXPECT_EQ(r.faults[6], 0);
+    }
+  }
+}
+
 // Where the caller's handler lets the run go on, the run is PIPVOL's again: DOS meets a
 // break before the run writes only in the take-over, whose restarted call switches break
 // checking off again, and at the exit call, after the writes.
@@ -1159,6 +1249,24 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       if (c.termination == 2) {
         EXPECT_EQ(r.calls_after_end, c.device >= 0 ? 3 : 2);
       }
+    }
+  }
+}
+
+TEST_F(PipvolInDosbox, OnlyCharacterDevicesOtherThanTheConsoleGoRaw) {
+  for (const DeviceCase& c : device_table()) {
+    SCOPED_TRACE(c.run.name);
+    const DosRun& r = run(c.run.name);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, 0x80);
+    EXPECT_EQ(r.device_before, c.device);
+    EXPECT_EQ(r.device_after, c.device);
+    if (c.console) {
+      EXPECT_EQ(r.output, "");  // on the screen
+      EXPECT_EQ(r.device_sets, 0);
+    } else {
+      EXPECT_EQ(r.output, kConfirmation2);
+      EXPECT_EQ(r.device_at_write, c.device | kRawBit);
     }
   }
 }
