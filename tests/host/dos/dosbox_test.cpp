@@ -364,7 +364,9 @@ struct LostOutputCase {
 const std::vector<LostOutputCase>& lost_output_table() {
   static const std::vector<LostOutputCase> table = [] {
     std::vector<LostOutputCase> rows;
-    for (const auto& [kind, error] : {std::pair<char, int>{'D', 0}, {'E', 5}}) {
+    for (const std::pair<char, int>& loss : {std::pair<char, int>{'D', 0}, {'E', 5}}) {
+      const char kind = loss.first;
+      const int error = loss.second;
       auto lost_from = [&](int write) {
         char line[32];
         std::snprintf(line, sizeof line, "LOST %X %X\r\n", write, error);
