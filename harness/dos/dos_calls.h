@@ -1,11 +1,16 @@
 // The DOS and BIOS calls of the harness's DOS programs (RUNPV with its strict DOS, and the
-// screen dump) beyond those PIPVOL itself makes: files, handles, memory,
+// screen dump) beyond those PIPVOL itself makes: the exit, files, handles, memory,
 // EXEC, vectors, the cursor, video modes, keys, and reading a port.
 // dos harness: 16-bit real mode, g++ -m16.
 #pragma once
 #include <stdint.h>
 
 #include "host/dos/machine.h"
+
+[[noreturn]] inline void dos_exit(uint8_t status) {
+  asm volatile("mov $0x4C, %%ah; int $0x21" : : "a"(status) : "memory");
+  __builtin_unreachable();
+}
 
 /// A real-mode address as DOS and the BIOS store it.
 struct FarPointer {
@@ -133,6 +138,11 @@ struct ExecParameters {
 extern "C" uint16_t exec_saved_sp;
 extern "C" uint16_t exec_saved_ss;
 extern "C" uint8_t exec_failed;
+/// SP and DS as the EXEC call returned, before they are put back by hand.
+extern "C" uint16_t exec_return_sp;
+extern "C" uint16_t exec_return_ds;
+/// Where the EXEC call returns to: DOS's end address for the run.
+extern "C" char exec_return[];
 /// Not 0: the upper half of every 32-bit general register at EXEC (ESP's too), as a
 /// caller that uses them might leave them; DOS promises the program only the lower halves.
 extern "C" uint16_t exec_upper_halves;
@@ -157,7 +167,11 @@ inline bool dos_exec(const char* program, const ExecParameters* parameters) {
       ".endr\n\t"
       "sti\n"
       "1:\n\t"
-      "int $0x21\n\t"
+      "int $0x21\n"
+      ".globl exec_return\n"
+      "exec_return:\n\t"
+      "mov %%sp, %%cs:exec_return_sp\n\t"
+      "mov %%ds, %%cs:exec_return_ds\n\t"
       "cli\n\t"
       "mov %%cs:exec_saved_ss, %%ss\n\t"
       "mov %%cs:exec_saved_sp, %%sp\n\t"

@@ -26,8 +26,18 @@
 //                          function (hex); DOS acts on it where it looks for one
 //   BREAKKEY               the break BREAKAT types is a Ctrl-C key in the BIOS keyboard
 //                          buffer, which DOS takes out, rather than a Ctrl-Break
-//   DEVICE                 handle 1 is taken for a character device (a printer): DOS
-//                          looks for a break at each write to it
+//   DEVICE [word]          handle 1 is taken for a character device (a printer), its
+//                          device information this word (hex; a cooked printer's when
+//                          left out), which functions 4400h and 4401h read and set: DOS
+//                          looks for a break at each write to it in cooked mode, and
+//                          reports each it meets there with break checking off
+//                          (UNCHECKED line)
+//   NORAW                  with DEVICE: function 4401h fails (access denied), the device
+//                          stays in its mode
+//   STDIN file             standard input from this file or device (else the console)
+//   LOST write error       from this write to handle 1 on (hex, from 1) every write is
+//                          lost: failed with this error (hex, carry set), or with error 0
+//                          answered as on a full disk, carry clear and no byte written
 //   CRITICAL allowed       every write to handle 1 meets a device write fault: INT 24h
 //                          with these allowed answers (hex, AH bits 3-5), and its answer
 //                          acted on as DOS 3.1 and later act on it
@@ -51,6 +61,12 @@
 //                          hold this word (hex, not 0) at EXEC
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
+// Every record gives handle 1's device information before and after the run and at the
+// caller's break handler, the function 4401h calls on handle 1 (DEVICE line), the break
+// left waiting for the caller's next call that looks for one (WAITING line), the DOS calls
+// made once DOS was ending the run (AFTEREND line), and whether INT 22h points at this
+// program's EXEC return after the run and the EXEC call came back with its SP and DS
+// (RETURN line).
 // Every run goes through the strict DOS of strict_dos.h, which acts on breaks and
 // critical errors where DOSBox's DOS does not.
 // dos harness: 16-bit real mode, a 386 or later.
@@ -63,6 +79,8 @@
 [[gnu::used]] uint16_t exec_saved_sp;
 [[gnu::used]] uint16_t exec_saved_ss;
 [[gnu::used]] uint8_t exec_failed;
+[[gnu::used]] uint16_t exec_return_sp;
+[[gnu::used]] uint16_t exec_return_ds;
 [[gnu::used]] uint16_t exec_upper_halves;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
@@ -82,6 +100,10 @@ constexpr uint16_t kEarlyKey = 0x2D78;  // x
 constexpr uint8_t kRows = 25;
 constexpr uint8_t kColumns = 80;
 constexpr uint16_t kVectorWords = 2 * 256;
+// A printer's device information, as a DOS might give it for PRN: a character device (bit
+// 7) not at the end of its input (bit 6), in cooked mode (bit 5 clear); in the high byte
+// output until busy (bit 13) and bit 15, which DOSBox sets on its own devices.
+constexpr uint16_t kPrinterInformation = 0xA0C0;
 
 // The case file, read a piece at a time: a case of long environment entries takes
 // several kilobytes, and a file of them more than this program could hold at once.
@@ -106,6 +128,7 @@ void add_record(const char* word, const uint16_t (&values)[N], uint8_t digits) {
 struct Case {
   char name[48];
   char output[16];
+  char input[16];
   uint16_t environment_size;
   uint16_t memory;
   bool screen;
@@ -468,6 +491,12 @@ void run_case(uint16_t results) {
   }
   if (current.text_page) prepare_text_page();
 
+  uint16_t input = 0xFFFF, saved_input = 0xFFFF;
+  if (current.input[0] != 0) input = dos_open(current.input);
+  if (input != 0xFFFF) {
+    saved_input = dos_duplicate(0);
+    dos_force_duplicate(input, 0);
+  }
   uint16_t file = 0xFFFF, saved_output = 0xFFFF;
   if (current.output[0] != 0) {
     file = dos_create(current.output);
@@ -507,11 +536,21 @@ void run_case(uint16_t results) {
   exec_upper_halves = current.upper_halves;
   strict_settings = current.strict;
   install_strict_dos();
+  uint16_t device_before = output_device_information();
   record_vectors(vectors_before);
   record_bios_data(bios_data_before);
   uint16_t memory_before = dos_largest_block();
   bool started = dos_exec("PIPVOL.COM", &parameters);
+  // Before anything else can meet the break the run left waiting.
+  WaitingBreak waiting = take_waiting_break();
+  uint16_t device_after = output_device_information();
   uint16_t memory_after = dos_largest_block();
+  // DOS copies the end address from the program segment prefix into INT 22h as the run
+  // ends: this program's EXEC return, unless the run left its own there. DOS 3 and later
+  // give the caller back its stack and segment registers (DOSBox all its registers).
+  FarPointer end_vector = dos_vector(0x22);
+  bool end_vector_home = end_vector.segment == our_segment && end_vector.offset == near_offset(exec_return);
+  bool registers_back = exec_return_sp == exec_saved_sp && exec_return_ds == our_segment;
   record_bios_data(bios_data_after);
   record_vectors(vectors_after);
   remove_strict_dos();
@@ -527,6 +566,11 @@ void run_case(uint16_t results) {
     dos_force_duplicate(saved_output, 1);
     dos_close(saved_output);
     dos_close(file);
+  }
+  if (input != 0xFFFF) {
+    dos_force_duplicate(saved_input, 0);
+    dos_close(saved_input);
+    dos_close(input);
   }
   uint16_t status = dos_child_status();
   // The strict DOS ended the run through DOSBox's own exit: the ending type is its.
@@ -565,6 +609,7 @@ void run_case(uint16_t results) {
   }
   out.add_line_end();
   add_record("MEMORY", {memory_before, memory_after}, 4);
+  add_record("RETURN", {end_vector_home, registers_back}, 2);
   // Every byte of the BIOS data area that differs after the run: the clock and the
   // keyboard's own, and those the program changed.
   out.add("BIOSDATA");
@@ -583,7 +628,11 @@ void run_case(uint16_t results) {
   // The caller's break handler: its calls, the break checking it saw, and 1 when every
   // call came with the stack and registers DOS gives.
   add_record("CALLER", {strict_record.caller_calls, strict_record.caller_saw, strict_record.caller_given_right}, 2);
-  add_record("LASTWRITE", {strict_record.checking_at_write}, 2);
+  add_record("LASTWRITE", {strict_record.checking_at_write, strict_record.device_at_write}, 4);
+  add_record("DEVICE", {device_before, device_after, strict_record.device_at_caller, strict_record.device_sets}, 4);
+  add_record("UNCHECKED", {strict_record.unchecked_breaks}, 4);
+  add_record("AFTEREND", {strict_record.calls_after_end}, 4);
+  add_record("WAITING", {waiting}, 2);
   if (current.mixer) {
     add_record("MIXER", {inb(select_speaker_register(current.mixer_base))}, 2);
   }
@@ -715,6 +764,14 @@ extern "C" [[noreturn]] void dos_main() {
       current.strict.break_as_key = true;
     } else if (starts(line, "DEVICE")) {
       current.strict.output_device = true;
+      current.strict.device_information = kPrinterInformation;
+      if (*argument != 0) next_number(argument, &current.strict.device_information);
+    } else if (starts(line, "NORAW")) {
+      current.strict.raw_refused = true;
+    } else if (starts(line, "STDIN")) {
+      copy_word(argument, current.input, sizeof current.input);
+    } else if (starts(line, "LOST")) {
+      next_number(next_number(argument, &current.strict.lost_from), &current.strict.write_error);
     } else if (starts(line, "CRITICAL")) {
       uint16_t allowed;
       next_number(argument, &allowed);

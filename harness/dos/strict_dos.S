@@ -40,9 +40,25 @@
         .globl  strict_dos_int21
 strict_dos_int21:
         # The harness's own calls, and those of a handler the hook has called, go
-        # straight on to DOS.
+        # straight on to DOS; from inside INT 24h DOS serves only functions 01h to 0Ch,
+        # 30h and 59h (any other would run on the stack of the call that met the error),
+        # and C++ counts the others.
         cmpb    $0, %cs:strict_busy
-        jne     .Lchain
+        je      .Lnot_busy
+        cmpb    $0, %cs:strict_in_critical
+        je      .Lchain
+        cmp     $0x30, %ah
+        je      .Lchain
+        cmp     $0x59, %ah
+        je      .Lchain
+        cmp     $0x01, %ah
+        jb      .Lrefused
+        cmp     $0x0C, %ah
+        jbe     .Lchain
+.Lrefused:
+        incw    %cs:strict_calls_in_critical
+        jmp     .Lchain
+.Lnot_busy:
         push    %bp
         mov     %sp, %bp
         push    %ax
@@ -107,7 +123,9 @@ strict_after_break_call:
         # INT 24h on the own stack, which stands for DOS's, with the registers C++ set.
 .Lcritical:
         FROM_OWN_STACK
+        movb    $1, %cs:strict_in_critical
         int     $0x24
+        movb    $0, %cs:strict_in_critical
         mov     %esp, %cs:strict_handler_esp
         TO_OWN_STACK
         movzwl  %sp, %eax

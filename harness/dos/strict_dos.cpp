@@ -34,6 +34,8 @@ extern "C" {
 [[gnu::used]] uint16_t strict_caller_break_ss;
 [[gnu::used]] uint32_t strict_caller_break_esp;
 [[gnu::used]] uint8_t strict_caller_kind;
+[[gnu::used]] uint8_t strict_in_critical;         // INT 24h is running
+[[gnu::used]] uint16_t strict_calls_in_critical;  // calls from it that DOS does not serve
 extern uint8_t strict_stack_top[];
 void strict_dos_int21();
 void strict_caller_break();
@@ -52,7 +54,14 @@ constexpr uint8_t kEnd = 4;      // DOS ends the program
 constexpr uint8_t kDosVector = 0x21;
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kWriteFunction = 0x40;
+constexpr uint8_t kExitFunction = 0x4C;
+constexpr uint8_t kDeviceFunction = 0x44;  // IOCTL: AL 0 gets, 1 sets device information
+constexpr uint8_t kGetDeviceInformation = 0x00, kSetDeviceInformation = 0x01;
 constexpr uint16_t kStandardOutput = 1;
+
+// Device information: bit 7 a character device, bit 5 raw (binary) mode.
+constexpr uint16_t kIsDevice = 0x0080;
+constexpr uint16_t kRawMode = 0x0020;
 
 constexpr uint8_t kCtrlC = 0x03;
 constexpr uint16_t kCtrlCKey = 0x2E03;  // scan code << 8 | character, as the BIOS stores it
@@ -64,6 +73,7 @@ constexpr uint16_t kWriteFault = 0x0A;
 constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
 constexpr uint8_t kFailAllowed = 0x08, kRetryAllowed = 0x10, kIgnoreAllowed = 0x20;
 constexpr uint16_t kFailedOnCriticalError = 0x53;  // the extended error of a failed call
+constexpr uint16_t kAccessDenied = 0x05;
 // A handler that always retries would loop for ever on an error that stays.
 constexpr uint8_t kMostRetries = 16;
 
@@ -78,6 +88,9 @@ struct DeviceHeader {
 const DeviceHeader kPrinter = {0xFFFF, 0xFFFF, 0x8000, 0, 0, {'P', 'R', 'N', ' ', ' ', ' ', ' ', ' '}};
 
 uint16_t breaks_to_go;
+bool ending;             // DOS is ending the run, or has ended it
+uint16_t output_writes;  // writes to handle 1 so far
+uint16_t device_information;  // handle 1's, while it stands for a device
 FarPointer previous_break;
 DosCall caller;    // the write that met the critical error, as its caller made it
 DosCall expected;  // the registers the critical-error handler was given
@@ -112,13 +125,51 @@ void take_break() {
   poke_bios_word(bda::kKeyHead, head == bda::kKeyRingEnd ? bda::kKeyRingStart : head);
 }
 
-// DOS looks for a break during every character-device call, and during the others only
-// while break checking is on.
+bool is_output_call(const DosCall& call, uint8_t function) {
+  return function_of(call) == function && low(call.ebx) == kStandardOutput;
+}
+
+// A write to handle 1 standing for a device in cooked mode, where DOS looks at each
+// character for a break.
+bool is_cooked_device_write(const DosCall& call) {
+  return strict_settings.output_device && is_output_call(call, kWriteFunction) && (device_information & kRawMode) == 0;
+}
+
+// DOS looks for a break during every console call and every cooked-mode write to a
+// character device, and during the others only while break checking is on. A raw-mode
+// write does not look on its own account.
 bool looks_for_break(const DosCall& call) {
   uint8_t function = function_of(call);
   bool character_io = function >= 0x01 && function <= 0x0C;
-  bool device_write = strict_settings.output_device && function == kWriteFunction && low(call.ebx) == kStandardOutput;
-  return character_io || device_write || dos_break_checking() != 0;
+  return character_io || is_cooked_device_write(call) || dos_break_checking() != 0;
+}
+
+// Functions 4400h and 4401h on handle 1 standing for a device, answered from the word
+// kept for it. Setting needs DH zero and a word that still says character device, and
+// changes the low byte alone, or fails with access denied on a device that refuses it.
+uint8_t answer_device_call(DosCall* call) {
+  if (static_cast<uint8_t>(call->eax) == kSetDeviceInformation) {
+    uint16_t dx = low(call->edx);
+    if ((dx >> 8) != 0 || (dx & kIsDevice) == 0) ++strict_record.broken_conventions;
+    if (strict_settings.raw_refused) {
+      call->eax = with_low(call->eax, kAccessDenied);
+      strict_return_carry = 1;
+      return kReturn;
+    }
+    device_information = static_cast<uint16_t>((device_information & 0xFF00) | (dx & 0x00FF));
+  } else {
+    call->edx = with_low(call->edx, device_information);
+    call->eax = with_low(call->eax, device_information);
+  }
+  strict_return_carry = 0;
+  return kReturn;
+}
+
+// A write to handle 1 from settings.lost_from on: its bytes go nowhere.
+uint8_t lose_write(DosCall* call) {
+  strict_return_carry = strict_settings.write_error != 0;
+  call->eax = with_low(call->eax, strict_settings.write_error);
+  return kReturn;
 }
 
 uint8_t raise_critical_error(DosCall* call) {
@@ -149,10 +200,17 @@ uint8_t answer_taken(uint8_t answer) {
   return answer;
 }
 
+// DOS is done with the run: the end itself, as the strict DOS acts it out or DOS takes it.
+uint8_t dos_ends_run() {
+  ending = true;
+  return kEnd;
+}
+
 }  // namespace
 
 extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
   uint8_t function = function_of(*call);
+  if (ending) ++strict_record.calls_after_end;
   if (breaks_to_go != 0 && function == strict_settings.break_function && --breaks_to_go == 0) {
     // Typed just as this call is made.
     if (strict_settings.break_as_key) {
@@ -162,19 +220,32 @@ extern "C" [[gnu::used]] uint8_t strict_dos_decide(DosCall* call) {
     }
   }
   if (break_waiting() && looks_for_break(*call)) {
+    if (is_cooked_device_write(*call) && dos_break_checking() == 0) ++strict_record.unchecked_breaks;
     take_break();
     write_console("^C\r\n");
     ++strict_record.breaks;
     broken = *call;
     return kBreak;
   }
-  bool output_write = function == kWriteFunction && low(call->ebx) == kStandardOutput;
-  if (output_write) strict_record.checking_at_write = dos_break_checking();
+  if (is_output_call(*call, kDeviceFunction)) {
+    uint8_t subfunction = static_cast<uint8_t>(call->eax);
+    if (subfunction == kSetDeviceInformation) ++strict_record.device_sets;
+    bool answered_here = subfunction == kGetDeviceInformation || subfunction == kSetDeviceInformation;
+    if (strict_settings.output_device && answered_here) return answer_device_call(call);
+  }
+  bool output_write = is_output_call(*call, kWriteFunction);
+  if (output_write) {
+    strict_record.checking_at_write = dos_break_checking();
+    strict_record.device_at_write = output_device_information();
+    ++output_writes;
+    if (strict_settings.lost_from != 0 && output_writes >= strict_settings.lost_from) return lose_write(call);
+  }
   if (strict_settings.critical && output_write) {
     caller = *call;
     retries = 0;
     return raise_critical_error(call);
   }
+  if (function == kExitFunction) ending = true;
   return kPass;
 }
 
@@ -189,7 +260,7 @@ extern "C" [[gnu::used]] uint8_t strict_dos_after_break(DosCall* call) {
   if (restart) return strict_dos_decide(call);
   if (sp != at_call - 2) ++strict_record.broken_conventions;
   strict_record.ending = kEndedAsOnBreak;
-  return kEnd;
+  return dos_ends_run();
 }
 
 // The handler answers in AL and keeps SS, SP, DS, ES, BX, CX and DX.
@@ -198,6 +269,8 @@ extern "C" [[gnu::used]] uint8_t strict_dos_after_critical(DosCall* call) {
               call->es == expected.es && low(call->ebx) == low(expected.ebx) &&
               low(call->ecx) == low(expected.ecx) && low(call->edx) == low(expected.edx);
   if (!kept) ++strict_record.broken_conventions;
+  strict_record.broken_conventions = static_cast<uint16_t>(strict_record.broken_conventions + strict_calls_in_critical);
+  strict_calls_in_critical = 0;
   uint8_t answer = static_cast<uint8_t>(call->eax);
   if (answer > kFail) {
     ++strict_record.broken_conventions;
@@ -219,7 +292,7 @@ extern "C" [[gnu::used]] uint8_t strict_dos_after_critical(DosCall* call) {
     return kReturn;
   }
   strict_record.ending = kEndedAsOnAbort;
-  return kEnd;
+  return dos_ends_run();
 }
 
 // The caller's break handler, entered through INT 23h: DOS gives it the registers of the
@@ -228,6 +301,7 @@ extern "C" [[gnu::used]] uint8_t strict_dos_after_critical(DosCall* call) {
 extern "C" [[gnu::used]] void strict_caller_break_seen(const DosCall* seen) {
   ++strict_record.caller_calls;
   strict_record.caller_saw = dos_break_checking();
+  strict_record.device_at_caller = output_device_information();
   uint16_t sp = low(strict_caller_break_esp);
   bool stack = strict_caller_break_ss == strict_caller_ss && sp == low(strict_caller_esp) - 6;
   bool frame = peek_far_word(strict_caller_break_ss, sp) == near_offset(reinterpret_cast<const void*>(&strict_after_break_call)) &&
@@ -246,7 +320,11 @@ void install_strict_dos() {
   strict_record.caller_given_right = true;
   strict_record.checking_at_write = 0xFF;
   strict_caller_kind = strict_settings.caller_kind;
+  strict_calls_in_critical = 0;
   breaks_to_go = strict_settings.break_at;
+  ending = false;
+  output_writes = 0;
+  device_information = strict_settings.device_information;
   strict_break_pending = 0;
   strict_busy = 0;
   strict_segment = code_segment();
@@ -254,6 +332,17 @@ void install_strict_dos() {
   previous_break = dos_vector(kBreakVector);
   dos_set_vector(kBreakVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_caller_break)), strict_segment});
   dos_set_vector(kDosVector, FarPointer{near_offset(reinterpret_cast<const void*>(&strict_dos_int21)), strict_segment});
+}
+
+uint16_t output_device_information() {
+  return strict_settings.output_device ? device_information : dos_device_information(kStandardOutput);
+}
+
+WaitingBreak take_waiting_break() {
+  if (!break_waiting()) return kNoBreakWaiting;
+  WaitingBreak waiting = strict_break_pending != 0 ? kBreakFlagWaiting : kCtrlCKeyWaiting;
+  take_break();
+  return waiting;
 }
 
 void remove_strict_dos() {

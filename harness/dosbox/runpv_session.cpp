@@ -135,7 +135,28 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       run->caller_saw = std::stoi(saw, nullptr, 16);
       run->caller_given_right = right == "01";
     } else if (word == "LASTWRITE") {
-      run->checking_at_write = std::stoi(rest, nullptr, 16);
+      std::istringstream values(rest);
+      std::string checking, device;
+      values >> checking >> device;
+      run->checking_at_write = std::stoi(checking, nullptr, 16);
+      run->device_at_write = std::stoi(device, nullptr, 16);
+    } else if (word == "DEVICE") {
+      std::istringstream values(rest);
+      std::string before, after, at_caller, sets;
+      values >> before >> after >> at_caller >> sets;
+      run->device_before = std::stoi(before, nullptr, 16);
+      run->device_after = std::stoi(after, nullptr, 16);
+      run->device_at_caller = std::stoi(at_caller, nullptr, 16);
+      run->device_sets = std::stoi(sets, nullptr, 16);
+    } else if (word == "RETURN") {
+      run->end_vector_home = rest.substr(0, 2) == "01";
+      run->registers_back = rest.substr(3, 2) == "01";
+    } else if (word == "AFTEREND") {
+      run->calls_after_end = std::stoi(rest, nullptr, 16);
+    } else if (word == "UNCHECKED") {
+      run->unchecked_breaks = std::stoi(rest, nullptr, 16);
+    } else if (word == "WAITING") {
+      run->waiting_break = std::stoi(rest, nullptr, 16);
     } else if (word == "BLOCK") {
       run->block = std::stoi(rest, nullptr, 16);
     } else if (word == "END") {

@@ -62,7 +62,17 @@ struct DosRun {
   int caller_calls = -1;
   int caller_saw = -1;
   bool caller_given_right = false;
-  int checking_at_write = -1;  // break checking at the last write to handle 1 (0xFF: none)
+  int checking_at_write = -1;  // break checking at the last write to handle 1 (0xFF: none) ...
+  int device_at_write = -1;    // ... and handle 1's device information there
+  // Handle 1's device information before and after the run and at the caller's break
+  // handler's last call (0 when never called), and the function 4401h calls on handle 1.
+  int device_before = -1, device_after = -1, device_at_caller = -1;
+  int device_sets = -1;
+  bool end_vector_home = false;  // INT 22h points at RUNPV's EXEC return after the run ...
+  bool registers_back = false;   // ... and the EXEC call came back with RUNPV's SP and DS
+  int calls_after_end = -1;      // DOS calls of the run once DOS was ending it
+  int unchecked_breaks = -1;  // breaks met in a cooked device write with break checking off
+  int waiting_break = -1;     // left for the caller: 0 none, 1 a Ctrl-C key, 2 DOS's break flag
 };
 
 /// Cases RUNPV runs under one DOS version (DOSBox's VER SET before it).

@@ -8,6 +8,8 @@
 namespace psp {
 constexpr uint16_t kInt20 = 0x00;             // word: CD 20, an INT 20h
 constexpr uint16_t kMemoryTop = 0x02;         // word: the first paragraph past the block
+constexpr uint16_t kEndAddress = 0x0A;        // far pointer: where DOS goes once the program
+                                              // has ended (handlers.S)
 constexpr uint16_t kBreakVector = 0x0E;       // far pointer: the caller's INT 23h (handlers.S)
 constexpr uint16_t kParent = 0x16;            // word: the parent's program segment prefix
 constexpr uint16_t kEnvironment = 0x2C;       // word: the environment block's segment

@@ -27,6 +27,15 @@ inline uint16_t dos_device_information(uint16_t handle) {
   return dx;
 }
 
+/// Sets a character device's information from the low byte of `information`: DOS keeps
+/// the high byte, and wants DH zero.
+inline void dos_set_device_information(uint16_t handle, uint16_t information) {
+  asm volatile("xor %%dh, %%dh; mov $0x4401, %%ax; int $0x21"
+               : "+d"(information)
+               : "b"(handle)
+               : "ax", "cc");
+}
+
 /// Writes `count` bytes at `buffer` to `handle`; true when DOS took them all. A full disk
 /// answers with carry clear and fewer bytes than asked, a failed write with carry set.
 inline bool dos_write(uint16_t handle, const void* buffer, uint16_t count) {
@@ -50,17 +59,14 @@ inline void dos_set_break_checking(uint8_t on) {
   asm volatile("mov $0x3301, %%ax; int $0x21" : : "d"(on) : "ax", "cc");
 }
 
-/// Points `number` at `handler` in this program's code segment.
-inline void dos_set_near_vector(uint8_t number, void (*handler)()) {
-  asm volatile("mov $0x25, %%ah; int $0x21"
+/// Points `number` at `handler` in this program's code segment. The handler is a link-time
+/// constant: loaded as a 16-bit immediate, it takes half the bytes the compiler's 32-bit
+/// move would.
+[[gnu::always_inline]] inline void dos_set_near_vector(uint8_t number, void (*handler)()) {
+  asm volatile("mov %1, %%dx; mov $0x25, %%ah; int $0x21"
                : "+a"(number)
-               : "d"(static_cast<uint16_t>(reinterpret_cast<uint32_t>(handler)))
-               : "cc", "memory");
-}
-
-[[noreturn]] inline void dos_exit(uint8_t status) {
-  asm volatile("mov $0x4C, %%ah; int $0x21" : : "a"(status) : "memory");
-  __builtin_unreachable();
+               : "i"(handler)
+               : "dx", "cc", "memory");
 }
 
 // ---- INT 10h and INT 16h ---------------------------------------------------------------
@@ -163,6 +169,18 @@ inline void poke_bios_word(uint16_t offset, uint16_t value) {
 
 inline void outb(uint8_t value, uint16_t port) {
   asm volatile("outb %0, %1" : : "a"(value), "Nd"(port));
+}
+
+/// A far address as DOS keeps one: offset, then segment.
+struct FarAddress {
+  uint16_t offset;
+  uint16_t segment;
+};
+
+/// Points `at` at `handler` in this program's code segment, a link-time constant stored
+/// as it stands.
+[[gnu::always_inline]] inline void store_code_address(FarAddress& at, void (*handler)()) {
+  asm volatile("movw %1, %0; mov %%cs, 2+%0" : "=m"(at) : "i"(handler));
 }
 
 inline uint16_t code_segment() {

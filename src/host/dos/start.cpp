@@ -32,8 +32,7 @@ uint8_t read_environment_byte(const void*, uint32_t offset) {
   return peek_far(environment_segment, static_cast<uint16_t>(offset));
 }
 
-bool is_console(uint16_t handle) {
-  uint16_t information = dos_device_information(handle);
+bool is_console(uint16_t information) {
   return (information & kConsoleDevice) != 0 && (information & kConsoleInOrOut) != 0;
 }
 
@@ -44,7 +43,9 @@ bool is_console(uint16_t handle) {
 // begins.
 extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
   if (dos_version() < kLeastDosVersion) refuse_run(kRequiresDos);
-  take_over_system();
+  // Read before the take-over, which needs it too.
+  uint16_t output = dos_device_information(1);
+  take_over_system(output);
 
   uint16_t program_segment = code_segment();
   environment_segment = peek_far_word(program_segment, psp::kEnvironment);
@@ -60,8 +61,8 @@ extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
   uint8_t rows = static_cast<uint8_t>(bios_last_row(kDefaultLastRow) + 1);
   uint16_t cursor = bios_cursor(video.page);
 
-  host.output_is_console = is_console(1);
-  host.input_is_console = is_console(0);
+  host.output_is_console = is_console(output);
+  host.input_is_console = is_console(dos_device_information(0));
   if (host.output_is_console) {
     start_display(mode, static_cast<uint8_t>(video.page >> 8), columns);
     host.console.start_on_screen(columns, rows, static_cast<uint16_t>((cursor >> 8) + 1),

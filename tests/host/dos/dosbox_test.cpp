@@ -153,56 +153,63 @@ const CallerHandler kCallerHandlers[] = {
     {'S', 3, true, 1},    // RETF, carry set: DOS ends the program as on a break
 };
 
-// Whether a break at a place reaches a handler at all: a write to a character device is
-// looked at whatever break checking says, other calls only while it is on.
-enum class Looked { kAlways, kWithChecking, kNever };
+// Whether a break at a place reaches a handler at all: PIPVOL writes to a device in raw
+// mode, and then DOS looks for a break only while break checking is on; a Ctrl-C key typed
+// as the key of the run-time error's wait is only a key.
+enum class Looked { kWithChecking, kNever };
 
-// A place a break can fall. The run breaks there, or DOS goes on after the caller's
-// handler had the break, or never meets the break: the case says what each leaves.
+// A place a break can fall. DOS meets it there, or at the next call that looks for one;
+// the caller's handler may end the run then, or DOS goes on; or the break waits for the
+// caller's next call that looks for one. The case says what each leaves.
 struct BreakPlace {
-  DosCase run;  // the name at most six characters: the handler's letter and the checking follow
+  DosCase run;  // the name at most five characters: the output, the handler and the checking follow
   Looked looked;
   // Where DOS meets the break, whose handler has it: the caller's, or PIPVOL's own after a
   // run-time error, which keeps the break for its exit status.
   bool caller_has_it = true;
-  bool at_a_write = false;  // the break falls on a write to handle 1
-  std::string output_cut = "";  // handle 1 when the caller's handler ends the run
-  int mixer_cut = kSentinel;
-  std::string output{};  // handle 1 when the run goes on to its end
+  bool before_output = false;  // DOS meets it before PIPVOL writes anything; else at its exit call
+  bool as_key = false;  // the break is a Ctrl-C key in the keyboard buffer, not DOS's break flag
+  std::string output{};  // handle 1 of a run that goes to its end (or is ended at its exit call)
   int mixer;
   int exit_status = 0;  // of a run that goes on to its end
 };
 
-std::string device_break(int write) { return "DEVICE\r\n" + hex_line("BREAKAT 40", write); }
-
 const std::vector<BreakPlace>& break_places() {
   static const std::vector<BreakPlace> table = {
-      // Writes to a printer: the notice's 5th, the confirmation's 10th, the usage text's 30th;
-      // at the notice, also a Ctrl-C key, which DOS takes out of the keyboard buffer.
-      {.run = {.name = "BNOTE", .tail = " 2", .directives = device_break(5)}, .looked = Looked::kAlways,
-       .at_a_write = true, .output_cut = "No B", .output = kNoVariable + kConfirmation2, .mixer = 0x80},
-      {.run = {.name = "BKNOTE", .tail = " 2", .directives = device_break(5) + "BREAKKEY\r\n"},
-       .looked = Looked::kAlways, .at_a_write = true, .output_cut = "No B", .output = kNoVariable + kConfirmation2,
-       .mixer = 0x80},
-      {.run = {.name = "BCONF", .environment = {kSb}, .tail = " 2", .directives = device_break(10)},
-       .looked = Looked::kAlways, .at_a_write = true, .output_cut = "PC speake", .mixer_cut = 0x80,
-       .output = kConfirmation2, .mixer = 0x80},
-      {.run = {.name = "BUSAGE", .environment = {kSb}, .tail = "", .directives = device_break(30)},
-       .looked = Looked::kAlways, .at_a_write = true, .output_cut = kUsageStart, .output = kUsage,
-       .mixer = kSentinel},
+      // Writes to handle 1: the notice's 5th, the confirmation's 10th, the usage text's 30th;
+      // at the notice, also a Ctrl-C key, which waits in the keyboard buffer. With the
+      // output in raw mode DOS does not look for a break during the writes, so it meets
+      // the break only at the exit call, once the run is done.
+      {.run = {.name = "BNOTE", .tail = " 2", .directives = hex_line("BREAKAT 40", 5)},
+       .looked = Looked::kWithChecking, .output = kNoVariable + kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BKNOT", .tail = " 2", .directives = hex_line("BREAKAT 40", 5) + "BREAKKEY\r\n"},
+       .looked = Looked::kWithChecking, .as_key = true, .output = kNoVariable + kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BCONF", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 40", 10)},
+       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BUSE", .environment = {kSb}, .tail = "", .directives = hex_line("BREAKAT 40", 30)},
+       .looked = Looked::kWithChecking, .output = kUsage, .mixer = kSentinel},
+      // The take-over's other steps: reading handle 1's device information, the first call,
+      // and installing the critical-error handler, once PIPVOL's break handler is in.
+      {.run = {.name = "BDEV", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 44", 1)},
+       .looked = Looked::kWithChecking, .before_output = true, .output = kConfirmation2, .mixer = 0x80},
+      {.run = {.name = "BVEC", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 25", 2)},
+       .looked = Looked::kWithChecking, .before_output = true, .output = kConfirmation2, .mixer = 0x80},
       // The three break-checking calls: reading the caller's state (before PIPVOL's own
       // handler is in, so the caller's has the break straight from DOS), switching it off,
       // and restoring it (checking is off there, so the break waits for the exit call).
       {.run = {.name = "BGET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 1)},
-       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
+       .looked = Looked::kWithChecking, .before_output = true, .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BSET", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 2)},
-       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
+       .looked = Looked::kWithChecking, .before_output = true, .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BREST", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 33", 3)},
-       .looked = Looked::kWithChecking, .output_cut = kConfirmation2, .mixer_cut = 0x80,
-       .output = kConfirmation2, .mixer = 0x80},
+       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
       {.run = {.name = "BEXIT", .environment = {kSb}, .tail = " 2", .directives = hex_line("BREAKAT 4C", 1)},
-       .looked = Looked::kWithChecking, .output_cut = kConfirmation2, .mixer_cut = 0x80,
-       .output = kConfirmation2, .mixer = 0x80},
+       .looked = Looked::kWithChecking, .output = kConfirmation2, .mixer = 0x80},
+      // A run whose every write fails, at its exit call: it ends with status 1, but the
+      // break is the caller's as on any run.
+      {.run = {.name = "BLOST", .environment = {kSb}, .tail = " 2",
+               .directives = "LOST 1 5\r\n" + hex_line("BREAKAT 4C", 1)},
+       .looked = Looked::kWithChecking, .output = "", .mixer = 0x80, .exit_status = 1},
       // After a run-time error report: at the exit call, and as the key that ends "Hit any
       // key to return to system" (a Ctrl-Break leaves DOS's break flag set for the exit
       // call; a Ctrl-C key is only a key there). The run ends with status 1 whatever DOS
@@ -221,21 +228,65 @@ const std::vector<BreakPlace>& break_places() {
   return table;
 }
 
-std::string break_case_name(const BreakPlace& place, const CallerHandler& handler, int checking) {
-  return place.run.name + handler.letter + std::to_string(checking);
+// Where a redirected place's output goes: a file, or a printer in cooked or already in raw
+// mode (RUNPV's printer word, with bit 5 for raw). A console place writes to the screen.
+struct BreakOutput {
+  char letter;  // in the case's name
+  std::string directive;
+  int device;  // the printer's device information at the start; -1 for a file or the screen
+};
+constexpr int kPrinterCooked = 0xA0C0, kPrinterRaw = 0xA0E0, kRawBit = 0x20;
+const BreakOutput kScreen = {'S', "", -1};
+const BreakOutput kBreakOutputs[] = {
+    {'F', "", -1},
+    {'P', "DEVICE\r\n", kPrinterCooked},
+    {'R', "DEVICE A0E0\r\n", kPrinterRaw},
+};
+
+// The outputs a place runs with: every kind of handle 1, or the screen.
+std::vector<BreakOutput> outputs_of(const BreakPlace& place) {
+  if (place.run.console) return {kScreen};
+  return {std::begin(kBreakOutputs), std::end(kBreakOutputs)};
 }
 
-// Each place with one caller's handler, break checking on (1) and off (0) before it.
+std::string break_case_name(const BreakPlace& place, const BreakOutput& output, const CallerHandler& handler,
+                            int checking) {
+  return place.run.name + output.letter + handler.letter + std::to_string(checking);
+}
+
+// Each place with each of its outputs and one caller's handler, break checking on (1) and
+// off (0) before it.
 std::vector<DosCase> break_cases(const CallerHandler& handler) {
   std::vector<DosCase> cases;
   for (const BreakPlace& place : break_places()) {
-    for (int checking : {1, 0}) {
-      DosCase run = place.run;
-      run.name = break_case_name(place, handler, checking);
-      run.break_checking = checking;
-      run.directives += hex_line("CALLER", handler.kind);
-      cases.push_back(run);
+    for (const BreakOutput& output : outputs_of(place)) {
+      for (int checking : {1, 0}) {
+        DosCase run = place.run;
+        run.name = break_case_name(place, output, handler, checking);
+        run.break_checking = checking;
+        run.directives += output.directive + hex_line("CALLER", handler.kind);
+        cases.push_back(run);
+      }
     }
+  }
+  return cases;
+}
+
+// A printer whose mode DOS cannot change (4401h fails): PIPVOL's writes stay cooked, and
+// DOS meets a break typed at the confirmation's 10th write right there, with break
+// checking PIPVOL's, off. Nothing keeps DOS out of that state then; what the caller's
+// handler gets is still the caller's state, and a run it lets go on writes in it.
+const std::string kNoRawPrinter = "DEVICE\r\nNORAW\r\n" + hex_line("BREAKAT 40", 10);
+
+std::string no_raw_case_name(const CallerHandler& handler, int checking) {
+  return "BNRAW" + std::string(1, handler.letter) + std::to_string(checking);
+}
+
+std::vector<DosCase> no_raw_cases(const CallerHandler& handler) {
+  std::vector<DosCase> cases;
+  for (int checking : {1, 0}) {
+    cases.push_back({.name = no_raw_case_name(handler, checking), .environment = {kSb}, .tail = " 2",
+                     .directives = kNoRawPrinter + hex_line("CALLER", handler.kind), .break_checking = checking});
   }
   return cases;
 }
@@ -249,8 +300,8 @@ struct CriticalCase {
   int mixer;
   int checking_at_write;  // break checking at the last write to handle 1
   int exit_status = 0;    // of a run PIPVOL ended itself: 1 where DOS failed its writes
+  int device = -1;        // handle 1 a printer with this device information; -1 a file
 };
-constexpr int kCallersChecking = -1;  // as checking_at_write: the caller's break checking
 
 const std::vector<CriticalCase>& critical_table() {
   static const std::vector<CriticalCase> table = {
@@ -264,15 +315,24 @@ const std::vector<CriticalCase>& critical_table() {
       {.run = {.name = "CFAIL", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 18\r\n"},
        .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0, .exit_status = 1},
       // Neither ignore nor fail: DOS turns the ignore into an abort at the first write and
-      // ends the run without INT 23h, so PIPVOL has given break checking back first.
+      // ends the run without INT 23h, and then goes to the end address PIPVOL gave it,
+      // which gives break checking and a printer's mode back.
       {.run = {.name = "CRETRY", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 10\r\n"},
        .termination = 2, .errors = 1, .mixer = 0x80, .checking_at_write = 0},
       {.run = {.name = "CNONE", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 0\r\n"},
        .termination = 2, .errors = 1, .mixer = 0x80, .checking_at_write = 0},
-      // A DOS before 3.1 names no allowed answers and takes the ignore: PIPVOL has given
-      // break checking back all the same, and goes on with the caller's.
+      {.run = {.name = "CNONEP", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 0\r\nDEVICE\r\n"},
+       .termination = 2, .errors = 1, .mixer = 0x80, .checking_at_write = 0, .device = kPrinterCooked},
+      // A printer that meets a fault at every write and goes on: raw mode for the run, its
+      // mode back at the end.
+      {.run = {.name = "CCONFP", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 38\r\nDEVICE\r\n"},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0, .device = kPrinterCooked},
+      // A DOS before 3.1 names no allowed answers and takes the ignore. PIPVOL's handler
+      // gives nothing back (an abort would reach the end address), so the run goes on with
+      // its own break checking, off, as every other run does; changed from giving break
+      // checking back at the first error, a call DOS does not serve inside INT 24h.
       {.run = {.name = "COLD", .environment = {kSb}, .tail = " 2", .directives = "CRITICAL 0\r\nOLDDOS\r\n"},
-       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = kCallersChecking},
+       .termination = 0, .errors = 29, .mixer = 0x80, .checking_at_write = 0},
   };
   return table;
 }
@@ -289,6 +349,74 @@ std::vector<DosCase> critical_cases() {
     }
   }
   return cases;
+}
+
+// Output that DOS does not take in full: from a chosen write to handle 1 on, every write
+// answers as on a full disk (carry clear, no byte written: error 0) or fails (carry set,
+// error 5, access denied). Real kernels give the first on a full disk; DOSBox answers such
+// a write with success, so only the strict DOS shows it.
+struct LostOutputCase {
+  DosCase run;
+  std::string output;  // what reached the file before the loss
+  int mixer;           // the port writes come before the confirmation, after the notice
+};
+
+const std::vector<LostOutputCase>& lost_output_table() {
+  static const std::vector<LostOutputCase> table = [] {
+    std::vector<LostOutputCase> rows;
+    for (const std::pair<char, int>& loss : {std::pair<char, int>{'D', 0}, {'E', 5}}) {
+      const char kind = loss.first;
+      const int error = loss.second;
+      auto lost_from = [&](int write) {
+        char line[32];
+        std::snprintf(line, sizeof line, "LOST %X %X\r\n", write, error);
+        return std::string(line);
+      };
+      auto name = [&](const char* place) { return std::string("L") + kind + place; };
+      rows.push_back({{.name = name("NOTE"), .tail = " 2", .directives = lost_from(5)}, "No B", 0x80});
+      rows.push_back(
+          {{.name = name("CONF"), .environment = {kSb}, .tail = " 2", .directives = lost_from(10)}, "PC speake", 0x80});
+      // Only the line's last byte is lost.
+      rows.push_back({{.name = name("LAST"), .environment = {kSb}, .tail = " 2", .directives = lost_from(29)},
+                      kConfirmation2.substr(0, 28), 0x80});
+      rows.push_back(
+          {{.name = name("USE"), .environment = {kSb}, .tail = "", .directives = lost_from(30)}, kUsageStart, kSentinel});
+    }
+    return rows;
+  }();
+  return table;
+}
+
+// Each lost-output case with break checking on (1) and off (0) before it.
+std::vector<DosCase> lost_output_cases() {
+  std::vector<DosCase> cases;
+  for (const LostOutputCase& c : lost_output_table()) {
+    for (int checking : {1, 0}) {
+      DosCase run = c.run;
+      run.name += std::to_string(checking);
+      run.break_checking = checking;
+      cases.push_back(run);
+    }
+  }
+  return cases;
+}
+
+// Handle 1 as other character devices: NUL (as DOSBox's own answers, bit 2) goes raw like
+// a printer; a device that says it is the console's input or output (bit 0 or 1) is the
+// console, where PIPVOL writes to the screen and leaves the mode alone.
+struct DeviceCase {
+  DosCase run;
+  int device;
+  bool console;
+};
+
+const std::vector<DeviceCase>& device_table() {
+  static const std::vector<DeviceCase> table = {
+      {{.name = "NULDEV", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 8084\r\n"}, 0x8084, false},
+      {{.name = "CONIN", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 80C1\r\n"}, 0x80C1, true},
+      {{.name = "CONOUT", .environment = {kSb}, .tail = " 2", .directives = "DEVICE 80C2\r\n"}, 0x80C2, true},
+  };
+  return table;
 }
 
 // The place of a run-time error report: the offset of SSSS:OOOO, or -1.
@@ -561,6 +689,14 @@ class PipvolInDosbox : public testing::Test {
                     .row = 2,
                     .memory = 0x160,
                     .key_ticks = 18});
+    // Standard input not the console: no key wait, so no key is typed.
+    main.push_back({.name = "NOKEYIN",
+                    .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                    .tail = " 1",
+                    .console = true,
+                    .row = 2,
+                    .memory = 0x160,
+                    .directives = "STDIN NUL\r\n"});
     // The x typed two ticks into the run, after the prompt, while the wait pauses.
     main.push_back({.name = "KEYPAUSE",
                     .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
@@ -585,10 +721,16 @@ class PipvolInDosbox : public testing::Test {
                    .marker = kSentinel};
     Session further_220{.files = further_case_files(), .machine = {.card = 0x220}, .marker = kSentinel};
     further_220.files.push_back({.name = "CRITICAL", .cases = critical_cases()});
+    further_220.files.push_back({.name = "LOST", .cases = lost_output_cases()});
+    std::vector<DosCase> devices;
+    for (const DeviceCase& c : device_table()) devices.push_back(c.run);
+    further_220.files.push_back({.name = "DEVICES", .cases = devices});
     // A session for each caller's handler: the key waits make these the longest runs.
     std::vector<Session> sessions = other_adapter_sessions();
     for (const CallerHandler& handler : kCallerHandlers) {
-      sessions.push_back({.files = {{.name = std::string("BREAKS") + handler.letter, .cases = break_cases(handler)}},
+      std::vector<DosCase> cases = break_cases(handler);
+      for (const DosCase& c : no_raw_cases(handler)) cases.push_back(c);
+      sessions.push_back({.files = {{.name = std::string("BREAKS") + handler.letter, .cases = cases}},
                           .machine = {.card = 0x220},
                           .marker = kSentinel});
     }
@@ -659,7 +801,28 @@ TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
     EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
     EXPECT_EQ(r.memory_after, r.memory_before);
     ASSERT_EQ(r.faults.size(), 7u);
-    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take";
+    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+    // DOS goes on to the caller once the run has ended, and INT 22h says so again. Only
+    // after an abort does the end go through PIPVOL, which gives the caller's state back.
+    EXPECT_TRUE(r.end_vector_home);
+    EXPECT_TRUE(r.registers_back);
+    if (r.termination != 2) {
+      EXPECT_EQ(r.calls_after_end, 0);
+    }
+    if (name.rfind("BNRAW", 0) != 0) {
+      EXPECT_EQ(r.unchecked_breaks, 0) << "a break met in a cooked device write with break checking off";
+    }
+    // Files and the console are left as they are; a printer's mode comes back. DOSBox's
+    // console says in bit 6 whether a key is waiting.
+    const bool character_device = (r.device_before & 0x80) != 0;
+    const bool console = (r.device_before & 0x03) != 0;
+    if (!character_device || console) {
+      EXPECT_EQ(r.device_sets, 0) << std::hex << r.device_before;
+    }
+    if (character_device) {
+      const int input_status = console ? 0x40 : 0;
+      EXPECT_EQ(r.device_after | input_status, r.device_before | input_status) << std::hex << r.device_before;
+    }
   }
 }
 
@@ -784,6 +947,16 @@ TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
   EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
   EXPECT_EQ(r.cursor, "0600 0600");
   EXPECT_EQ(r.keys_left, 0);
+  EXPECT_EQ(r.exit_status, 1);
+}
+
+TEST_F(PipvolInDosbox, RunTimeErrorWithInputNotTheConsoleDoesNotWait) {
+  const DosRun& r = run("NOKEYIN");
+  ASSERT_EQ(r.rows.size(), 25u);
+  EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+  EXPECT_EQ(r.rows[4], std::string(80, 'e'));
+  EXPECT_EQ(r.rows[5], std::string(80, 'f'));
+  EXPECT_EQ(r.cursor, "0400 0400");
   EXPECT_EQ(r.exit_status, 1);
 }
 
@@ -946,58 +1119,106 @@ void expect_strict_output(const DosRun& r, const DosCase& c, const std::string& 
 }
 
 // A break wherever it falls goes to the caller's handler with break checking already the
-// caller's again, and the stack and registers DOS gives it; the handler's answer holds.
-// After a run-time error PIPVOL keeps the break, and the run ends with status 1.
+// caller's again, a printer's mode too, and the stack and registers DOS gives it; the
+// handler's answer holds. With the caller's break checking off, DOS meets the break only
+// after the run, at the caller's next call that looks for one. DOS never meets it in a
+// cooked write to a device with break checking off, where FreeDOS's kernels fail. After a
+// run-time error PIPVOL keeps the break, and the run ends with status 1.
 TEST_F(PipvolInDosbox, BreaksGoOnToTheCallersHandler) {
   for (const BreakPlace& place : break_places()) {
-    for (const CallerHandler& handler : kCallerHandlers) {
-      for (int checking : {1, 0}) {
-        const std::string name = break_case_name(place, handler, checking);
-        SCOPED_TRACE(name);
-        const DosRun& r = run(name);
-        const bool met = place.looked == Looked::kAlways || (place.looked == Looked::kWithChecking && checking == 1);
-        const bool caller_has_it = met && place.caller_has_it;
-        const bool ended = caller_has_it && handler.ends;
-        EXPECT_TRUE(r.started);
-        EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
-        EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
-        EXPECT_EQ(r.memory_after, r.memory_before);
-        EXPECT_EQ(r.termination, ended ? handler.termination : 0);
-        EXPECT_EQ(r.exit_status, ended ? 0 : place.exit_status);
-        EXPECT_EQ(r.mixer, ended ? place.mixer_cut : place.mixer);
-        expect_strict_output(r, place.run, ended ? place.output_cut : place.output, met);
-        EXPECT_EQ(r.caller_calls, caller_has_it ? 1 : 0);
-        EXPECT_EQ(r.caller_saw, caller_has_it ? checking : 0xFF);
-        EXPECT_TRUE(r.caller_given_right);
-        ASSERT_EQ(r.faults.size(), 7u);
-        EXPECT_EQ(r.faults[0], met ? 1 : 0);  // "^C" written and INT 23h called
-        EXPECT_EQ(r.faults[1] + r.faults[2] + r.faults[3] + r.faults[4] + r.faults[5], 0);
-        EXPECT_EQ(r.faults[6], 0);
+    for (const BreakOutput& output : outputs_of(place)) {
+      for (const CallerHandler& handler : kCallerHandlers) {
+        for (int checking : {1, 0}) {
+          const std::string name = break_case_name(place, output, handler, checking);
+          SCOPED_TRACE(name);
+          const DosRun& r = run(name);
+          const bool met = place.looked == Looked::kWithChecking && checking == 1;
+          const bool caller_has_it = met && place.caller_has_it;
+          const bool ended = caller_has_it && handler.ends;
+          const bool nothing_written = ended && place.before_output;
+          EXPECT_TRUE(r.started);
+          EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+          EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+          EXPECT_EQ(r.memory_after, r.memory_before);
+          EXPECT_EQ(r.termination, ended ? handler.termination : 0);
+          EXPECT_EQ(r.exit_status, ended ? 0 : place.exit_status);
+          EXPECT_EQ(r.mixer, nothing_written ? kSentinel : place.mixer);
+          expect_strict_output(r, place.run, nothing_written ? "" : place.output, met);
+          EXPECT_EQ(r.caller_calls, caller_has_it ? 1 : 0);
+          EXPECT_EQ(r.caller_saw, caller_has_it ? checking : 0xFF);
+          EXPECT_TRUE(r.caller_given_right);
+          ASSERT_EQ(r.faults.size(), 7u);
+          EXPECT_EQ(r.faults[0], met ? 1 : 0);  // "^C" written and INT 23h called
+          EXPECT_EQ(r.faults[1] + r.faults[2] + r.faults[3] + r.faults[4] + r.faults[5], 0);
+          EXPECT_EQ(r.faults[6], 0);
+          EXPECT_EQ(r.unchecked_breaks, 0);
+          const int waiting = met || place.looked == Looked::kNever ? 0 : place.as_key ? 1 : 2;
+          EXPECT_EQ(r.waiting_break, waiting) << "1: a Ctrl-C key, 2: DOS's break flag";
+          if (output.device >= 0) {
+            EXPECT_EQ(r.device_before, output.device);
+            EXPECT_EQ(r.device_after, output.device);
+            if (caller_has_it) {
+              EXPECT_EQ(r.device_at_caller, output.device);
+            }
+            if (!nothing_written) {
+              EXPECT_EQ(r.device_at_write, output.device | kRawBit);
+            }
+          }
+        }
       }
     }
   }
 }
 
-// Where the caller's handler lets the run go on, the rest of the run has break checking
-// as the caller has it; where the break fell before PIPVOL switched it off, the restarted
-// call and the rest of the run are as on any run.
-TEST_F(PipvolInDosbox, RunTheCallerLetsGoOnKeepsTheCallersBreakChecking) {
+TEST_F(PipvolInDosbox, BreakMetInACookedWriteReachesTheCallerInItsOwnState) {
+  for (const CallerHandler& handler : kCallerHandlers) {
+    for (int checking : {1, 0}) {
+      const std::string name = no_raw_case_name(handler, checking);
+      SCOPED_TRACE(name);
+      const DosRun& r = run(name);
+      EXPECT_EQ(r.unchecked_breaks, 1);
+      EXPECT_EQ(r.caller_calls, 1);
+      EXPECT_EQ(r.caller_saw, checking);
+      EXPECT_TRUE(r.caller_given_right);
+      EXPECT_EQ(r.device_at_caller, kPrinterCooked);
+      EXPECT_EQ(r.device_after, kPrinterCooked);
+      EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+      EXPECT_EQ(r.termination, handler.ends ? handler.termination : 0);
+      EXPECT_EQ(r.exit_status, 0);
+      EXPECT_EQ(r.output, handler.ends ? "PC speake" : kConfirmation2);
+      EXPECT_EQ(r.mixer, 0x80);
+      if (!handler.ends) {
+        EXPECT_EQ(r.checking_at_write, checking);
+      }
+      ASSERT_EQ(r.faults.size(), 7u);
+      EXPECT_EQ(r.faults[0], 1);
+      EXPECT_EQ(r.faults[6], 0);
+    }
+  }
+}
+
+// Where the caller's handler lets the run go on, the run is PIPVOL's again: DOS meets a
+// break before the run writes only in the take-over, whose restarted call switches break
+// checking off again, and at the exit call, after the writes.
+TEST_F(PipvolInDosbox, RunTheCallerLetsGoOnWritesWithBreakCheckingOff) {
   for (const BreakPlace& place : break_places()) {
     if (place.run.console || !place.caller_has_it) continue;
-    for (const CallerHandler& handler : kCallerHandlers) {
-      if (handler.ends) continue;
-      for (int checking : {1, 0}) {
-        const std::string name = break_case_name(place, handler, checking);
-        SCOPED_TRACE(name);
-        EXPECT_EQ(run(name).checking_at_write, place.at_a_write ? checking : 0);
+    for (const BreakOutput& output : outputs_of(place)) {
+      for (const CallerHandler& handler : kCallerHandlers) {
+        if (handler.ends) continue;
+        for (int checking : {1, 0}) {
+          const std::string name = break_case_name(place, output, handler, checking);
+          SCOPED_TRACE(name);
+          EXPECT_EQ(run(name).checking_at_write, 0);
+        }
       }
     }
   }
 }
 
 // Every write to handle 1 meets a write fault. A critical error that allows neither
-// ignore nor fail is an abort, after which DOS restores no break checking: PIPVOL gives it
-// back first.
+// ignore nor fail is an abort, after which DOS restores no break checking and no device
+// mode: PIPVOL gives both back at the end address DOS goes to.
 TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
   for (const CriticalCase& c : critical_table()) {
     for (int checking : {1, 0}) {
@@ -1012,14 +1233,65 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       EXPECT_EQ(r.exit_status, c.exit_status);
       EXPECT_EQ(r.mixer, c.mixer);
       EXPECT_EQ(r.output, "");
-      EXPECT_EQ(r.checking_at_write, c.checking_at_write == kCallersChecking ? checking : c.checking_at_write);
+      EXPECT_EQ(r.checking_at_write, c.checking_at_write);
       EXPECT_EQ(r.caller_calls, 0);
       ASSERT_EQ(r.faults.size(), 7u);
       EXPECT_EQ(r.faults[0], 0);
       EXPECT_EQ(r.faults[1], c.errors);
       EXPECT_EQ(r.faults[2], c.errors);  // every one answered "ignore"
       EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
-      EXPECT_EQ(r.faults[6], 0);
+      EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+      if (c.device >= 0) {
+        EXPECT_EQ(r.device_before, c.device);
+        EXPECT_EQ(r.device_at_write, c.device | kRawBit);
+        EXPECT_EQ(r.device_after, c.device);
+      }
+      // After an abort, INT 22h put back and break checking (and a printer's mode) given
+      // back, all once DOS has ended the run.
+      if (c.termination == 2) {
+        EXPECT_EQ(r.calls_after_end, c.device >= 0 ? 3 : 2);
+      }
+    }
+  }
+}
+
+TEST_F(PipvolInDosbox, OnlyCharacterDevicesOtherThanTheConsoleGoRaw) {
+  for (const DeviceCase& c : device_table()) {
+    SCOPED_TRACE(c.run.name);
+    const DosRun& r = run(c.run.name);
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.mixer, 0x80);
+    EXPECT_EQ(r.device_before, c.device);
+    EXPECT_EQ(r.device_after, c.device);
+    if (c.console) {
+      EXPECT_EQ(r.output, "");  // on the screen
+      EXPECT_EQ(r.device_sets, 0);
+    } else {
+      EXPECT_EQ(r.output, kConfirmation2);
+      EXPECT_EQ(r.device_at_write, c.device | kRawBit);
+    }
+  }
+}
+
+// A run whose output DOS did not take in full ends with status 1, with the level set when
+// the port writes came first and the output as far as it got; the run ends as any other.
+TEST_F(PipvolInDosbox, LostOutputEndsWithStatusOne) {
+  for (const LostOutputCase& c : lost_output_table()) {
+    for (int checking : {1, 0}) {
+      const std::string name = c.run.name + std::to_string(checking);
+      SCOPED_TRACE(name);
+      const DosRun& r = run(name);
+      EXPECT_TRUE(r.started);
+      EXPECT_EQ(r.exit_status, 1);
+      EXPECT_EQ(r.termination, 0);
+      EXPECT_EQ(r.output, c.output);
+      EXPECT_EQ(r.mixer, c.mixer);
+      EXPECT_EQ(r.break_flags, checking == 1 ? "01 01" : "00 00");
+      EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
+      EXPECT_EQ(r.memory_after, r.memory_before);
+      ASSERT_EQ(r.faults.size(), 7u);
+      EXPECT_EQ(r.faults, std::vector<int>(7, 0));
+      EXPECT_EQ(r.caller_calls, 0);
     }
   }
 }
