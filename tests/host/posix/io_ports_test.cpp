@@ -125,8 +125,10 @@ TEST(FindPortHolder, AddressesHiddenFromThisProcess) {
     SCOPED_TRACE(first);
     EXPECT_EQ(holder_of(view, first, static_cast<uint16_t>(first + 1)).kind, kHidden);
   }
-  // One entry with an address shows that the addresses are not hidden.
+  // One entry with an address shows that the addresses are not hidden, even one whose
+  // range starts at port 0.
   EXPECT_EQ(holder_of("0000-0000 : reserved\n0220-022f : SoundBlaster\n", 0x224, 0x225).kind, kHeld);
+  EXPECT_EQ(holder_of("0000-0000 : reserved\n0000-001f : dma1\n", 0x224, 0x225).kind, kFree);
 }
 
 }  // namespace
