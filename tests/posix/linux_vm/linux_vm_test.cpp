@@ -62,6 +62,13 @@ const std::string kUnsuitedAdLib =
     "pipvol: cannot set the speaker volume through /dev/snd/controlC1 (card 1: AdLib FM at 0x2c0): its control "
     "\"Beep Volume\" is no writable level of 0 to 3; pipvol writes no port while the card's driver owns them\n";
 
+// The control's values as the probe reports them: `value` for each of `channels`.
+std::string every_channel(const std::string& value, unsigned channels) {
+  std::string values = value;
+  for (unsigned i = 1; i < channels; ++i) values += "," + value;
+  return values;
+}
+
 std::string ports_refused(const char* ports, const std::string& reason) {
   return std::string("pipvol: cannot write mixer ports ") + ports + ": " + reason + "\n";
 }
@@ -171,6 +178,10 @@ const std::vector<VmCase>& cases() {
        {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "2", .user = VmUser::kAudio,
         .added_control = "integer 2 0 3 rw"},
        confirmation('2'), kSentinel, {}, "", 0, "2,2"},
+      // As many channels as a control can have, every one set.
+      {"AdLib card, added Beep Volume of 128 channels",
+       {.boot = kDriverAt220, .blaster = "A2C0 I5 D1 T3", .arguments = "3", .added_control = "integer 128 0 3 rw"},
+       confirmation('3'), kSentinel, {}, "", 0, every_channel("3", 128)},
       // Inside the driver's ports, but at no card's base: whose they are cannot be told.
       {"driver at 0x220, BLASTER at 0x228, root", {kDriverAt220, "A228 I5 D1 T3", "2"}, "", kSentinel, {},
        ports_refused("0x22C and 0x22D",
