@@ -149,6 +149,12 @@ const std::vector<VmCase>& cases() {
       // The pair is granted once, for both its ports: the port after them is the driver's.
       {"driver at 0x220, BLASTER at 0x21A, root", {kDriverAt220, "A21A I5 D1 T3", "1"}, confirmation('1'), kSentinel,
        mixer_writes(0x21A, 0x40, "io"), "", 0, "1"},
+      // The pair's second port is the driver's first: both ports are looked up.
+      {"driver at 0x220, BLASTER at 0x21B, root", {kDriverAt220, "A21B I5 D1 T3", "1"}, "", kSentinel, {},
+       ports_refused("0x21F and 0x220",
+                     "SoundBlaster holds 0x220 to 0x22F (/proc/ioports), and no sound card says it sits at 0x21B "
+                     "(/proc/asound/cards), so no driver can be asked to set them"),
+       1, "1"},
       {"driver at 0x220, BLASTER at 0x240, group audio", {kDriverAt220, "A240 I7 D1 T6", "3", false, VmUser::kAudio},
        "", kSentinel, {}, ports_refused("0x244 and 0x245", kNoPermission), 1, "1"},
       {"driver at 0x220, BLASTER at 0x240, CAP_SYS_RAWIO", {kDriverAt220, "A240 I7 D1 T6", "3", false, VmUser::kRawIo},
