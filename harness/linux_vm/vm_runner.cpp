@@ -153,12 +153,14 @@ const char* proc_name(VmProc proc) {
       return "none";
     case VmProc::kCardsFolder:
       return "cards-folder";
+    case VmProc::kNoDevices:
+      return "no-devices";
   }
   return "?";
 }
 
 // One line a run for the guest's /init:
-// boot|id|user|console or file|preset|locked or -|proc, none or cards-folder|added control or -|
+// boot|id|user|console or file|preset|locked or -|proc, none, cards-folder or no-devices|added control or -|
 // BLASTER or -|arguments.
 std::string case_list(const std::vector<VmRun>& runs) {
   std::ostringstream out;

@@ -34,8 +34,9 @@ enum class VmUser {
 };
 
 /// What pipvol finds at /proc: the guest's own, or, in a root of its own (root only),
-/// nothing, or a folder where /proc/asound/cards should be a file.
-enum class VmProc { kMounted, kNone, kCardsFolder };
+/// nothing, or a folder where /proc/asound/cards should be a file, or the guest's own
+/// /proc with no /dev beside it.
+enum class VmProc { kMounted, kNone, kCardsFolder, kNoDevices };
 
 /// One run of pipvol in the guest.
 struct VmRun {

@@ -49,7 +49,12 @@ TEST(ReadWholeFile, TheWholeFileOrWhyNot) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
     std::string buffer(row.room + 1, '\x7f');  // one byte past the room, which must stay
+    int free_before = dup(STDERR_FILENO);  // the lowest free descriptor, given back at once
+    close(free_before);
     EXPECT_EQ(read_whole_file(row.path.c_str(), buffer.data(), row.room), row.result);
+    int free_after = dup(STDERR_FILENO);
+    close(free_after);
+    EXPECT_EQ(free_after, free_before) << "the file was left open";
     if (row.result > 0) {
       EXPECT_EQ(buffer.substr(0, static_cast<size_t>(row.result)), bytes);
     }

@@ -138,6 +138,13 @@ const std::vector<VmCase>& cases() {
        kThroughControl + "cannot open it: Permission denied" + kGroupAudio, 1, "1"},
       {"driver, CAP_SYS_RAWIO, not in group audio", {kDriverAt220, kCard220, "2", false, VmUser::kRawIo}, "",
        kSentinel, {}, kThroughControl + "cannot open it: Permission denied" + kGroupAudio, 1, "1"},
+      // A root that shows the cards but no devices, as a container may: not even root may
+      // then take the ports.
+      {"driver, root, no /dev/snd",
+       {.boot = kDriverAt220, .blaster = kCard220, .arguments = "2", .proc = VmProc::kNoDevices}, "", kSentinel, {},
+       kThroughControl +
+           "cannot open it: No such file or directory; pipvol writes no port while the card's driver owns them\n",
+       1, "1"},
       {"driver, control locked by another process",
        {kDriverAt220, kCard220, "2", false, VmUser::kAudio, kSentinel, true}, "", kSentinel, {},
        kThroughControl + "the driver refused the write: Operation not permitted; another program may hold the control "
