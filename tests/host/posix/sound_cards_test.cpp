@@ -68,6 +68,8 @@ TEST(FindCardAt, NoCardAtTheBase) {
       {"0x22 is a prefix of the base", card("Sound Blaster 16 at 0x22, irq 5"), 0x220},
       {"0x2200 holds the base as a prefix", card("Sound Blaster 16 at 0x2200, irq 5"), 0x220},
       {"0x220 followed by a letter", card("Sound Blaster 16 at 0x220h, irq 5"), 0x220},
+      {"0x220 followed by the last letter", card("Sound Blaster 16 at 0x220Z, irq 5"), 0x220},
+      {"a byte that is no digit inside the number", card("Sound Blaster 16 at 0x22_, irq 5"), 0x228},
       {"the base as another card's memory address", card("HDA Intel at 0xf7f10220 irq 31"), 0x220},
       {"the base not after \"at\"", card("Sound Blaster 16 at 0x240, mpu 0x220"), 0x220},
       {"\"at\" inside a word", card("Sound Blaster 16 flat 0x220, irq 5"), 0x220},
