@@ -81,6 +81,7 @@ TEST(FindCardAt, NoCardAtTheBase) {
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
       {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
+      {"eight digits and a letter", card("Sound Blaster 16 at 0x00000220a, irq 5"), 0x220},
       {"more than eight digits", card("Sound Blaster 16 at 0x000000000220, irq 5"), 0x220},
   };
   for (const Row& row : rows) {
@@ -96,6 +97,12 @@ TEST(FindCardAt, ReadsEachCardFromItsOwnTwoLines) {
       " 1 [SB16           ]: SB16 - Sound Blaster 16\n"
       "                      Sound Blaster 16 at 0x220, irq 5, dma 1&5\n";
   expect_found(text, 0x220, 1, "Sound Blaster 16 at 0x220, irq 5, dma 1&5");
+  // A long name that starts as a card's first line does (a digit, a bracket) is still the
+  // long name: a first line has blanks, a number, a blank and a bracket, in that order.
+  expect_found(" 4 [X              ]: X - X\n                      3D Sound at 0x220, irq 5\n", 0x220, 4,
+               "3D Sound at 0x220, irq 5");
+  expect_found(" 4 [X              ]: X - X\n                      [X] Sound at 0x220, irq 5\n", 0x220, 4,
+               "[X] Sound at 0x220, irq 5");
   // Leading zeros and a number at the end of the line give the same base; every digit
   // counts.
   expect_found(" 2 [X              ]: X - X\n                      X at 0x0220\n", 0x220, 2, "X at 0x0220");
