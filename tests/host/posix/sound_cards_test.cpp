@@ -81,6 +81,8 @@ TEST(FindCardAt, NoCardAtTheBase) {
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
       {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
+      {"the base without \"at 0x\"", card("Sound Blaster 16 port 220, irq 5"), 0x220},
+      {"nine digits", card("Sound Blaster 16 at 0x000000220, irq 5"), 0x220},
       {"eight digits and a letter", card("Sound Blaster 16 at 0x00000220a, irq 5"), 0x220},
       {"more than eight digits", card("Sound Blaster 16 at 0x000000000220, irq 5"), 0x220},
   };
@@ -106,6 +108,7 @@ TEST(FindCardAt, ReadsEachCardFromItsOwnTwoLines) {
   // Leading zeros and a number at the end of the line give the same base; every digit
   // counts.
   expect_found(" 2 [X              ]: X - X\n                      X at 0x0220\n", 0x220, 2, "X at 0x0220");
+  expect_found(" 2 [X              ]: X - X\n                      X at 0x00000220\n", 0x220, 2, "X at 0x00000220");
   expect_found(" 2 [X              ]: X - X\n                      X at 0x2af, irq 5\n", 0x2AF, 2,
                "X at 0x2af, irq 5");
   expect_found(" 2 [X              ]: X - X\n                      X at 0x2b9, irq 5\n", 0x2B9, 2,
