@@ -81,6 +81,7 @@ TEST(FindCardAt, NoCardAtTheBase) {
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
       {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
+      {"\"at 0x\" without digits is no base, not even 0", card("Sound Blaster 16 at 0x, irq 5"), 0x0},
       {"the base without \"at 0x\"", card("Sound Blaster 16 port 220, irq 5"), 0x220},
       {"nine digits", card("Sound Blaster 16 at 0x000000220, irq 5"), 0x220},
       {"eight digits and a letter", card("Sound Blaster 16 at 0x00000220a, irq 5"), 0x220},
