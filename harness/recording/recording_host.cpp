@@ -94,11 +94,15 @@ RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
   static std::vector<uint8_t> strings;
   static uint8_t raw_tail[kRawCommandTailSize];
 
+  // Guard bytes after the string space show a write past its end.
+  constexpr size_t kGuardBytes = 16;
+  constexpr uint8_t kGuard = 0xA5;
   RunResult result{{}, {}, 0};
   current = &result;
   bind_redirected_output(&result.output);
   block = environment_block(setup.entries);
-  strings.assign(setup.string_space, 0xEE);
+  strings.assign(setup.string_space + kGuardBytes, kGuard);
+  std::fill(strings.begin(), strings.begin() + static_cast<std::ptrdiff_t>(setup.string_space), 0xEE);
   std::memset(raw_tail, 0xEE, sizeof raw_tail);
   size_t tail_length = std::min(setup.tail.size(), sizeof raw_tail - 1);
   std::memcpy(raw_tail, setup.tail.data(), tail_length);
@@ -106,12 +110,15 @@ RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
 
   host.environment = ByteBlock{read_string_byte, &block, static_cast<uint32_t>(block.size())};
   host.raw_command_tail = raw_tail;
-  host.strings.reset(strings.data(), strings.data() + strings.size());
+  host.strings.reset(strings.data(), strings.data() + setup.string_space);
   host.input_is_console = false;
   host.output_is_console = false;
   host.console.start_redirected(setup.line_width);
   if (setjmp(run_end) == 0) body();
   current = nullptr;
+  result.wrote_past_string_space =
+      std::any_of(strings.begin() + static_cast<std::ptrdiff_t>(setup.string_space), strings.end(),
+                  [](uint8_t byte) { return byte != kGuard; });
   return result;
 }
 

@@ -21,6 +21,7 @@ struct RunResult {
   std::string output;  // redirected-mode bytes, CR LF line ends included
   std::vector<PortWrite> port_writes;
   int exit_status;
+  bool wrote_past_string_space = false;  // a byte after the string space's end changed
 };
 
 /// A display of rows × columns cells for console-mode runs, every cell '.' to begin with;
@@ -48,8 +49,8 @@ void bind_redirected_output(std::string* bytes);
 /// The environment block made of `entries` in order (each gets its NUL, the block its
 /// closing NUL) and the raw command tail `tail` followed by CR.
 struct RunSetup {
-  std::vector<std::string> entries;
-  std::string tail;
+  std::vector<std::string> entries{};
+  std::string tail{};
   size_t string_space = 0xFFFF;
   uint16_t line_width = 80;  // the display width the fit rule uses
 };

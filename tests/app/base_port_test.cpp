@@ -70,6 +70,19 @@ TEST(BasePortFromValue, ValuesOfBlaster) {
   }
 }
 
+// A value ends at its length, whatever the bytes after it in memory are: here they would
+// complete a short address.
+TEST(BasePortFromValue, ReadsNoByteAfterTheValue) {
+  const std::string memory = "T6 D1 I5 A220 I5";
+  for (size_t length : {11u, 12u}) {  // the value ends after the 2, or after the first digit
+    SCOPED_TRACE(memory.substr(0, length));
+    BasePortChoice choice = base_port_from_value(Text{reinterpret_cast<const uint8_t*>(memory.data()),
+                                                      static_cast<uint16_t>(length)});
+    EXPECT_TRUE(choice.has_notice);
+    EXPECT_EQ(choice.base_port, 0x220);
+  }
+}
+
 uint16_t chosen;
 uint16_t given;
 void select_given() { chosen = select_base_port(given); }

@@ -53,6 +53,16 @@ TEST(RedirectedConsole, FitRuleAndLineEnds) {
          c.write_number_line(Single{0x40000000u});
        },
        "PC speaker volume set to 2 \r\n"},
+      // Column 80 of 80 still takes one character: c - 1 + n = 80 is not past the width.
+      {"one character fits in the last column",
+       [](Console& c) {
+         c.write_text(text(repeat('m', 79)));
+         c.write_text(text("!"));
+         c.line_end();
+       },
+       repeat('m', 79) + "!\r\n"},
+      // The longest number text there is, thirteen characters, and its blank.
+      {"longest number text", [](Console& c) { c.write_number_line(Single{0x9E6933FFu}); }, "-1.234567E-20 \r\n"},
       {"number and its blank are fitted together",
        [](Console& c) {
          c.write_text(text(repeat('n', 78)));
@@ -79,6 +89,19 @@ TEST(RedirectedConsole, ColumnCountsBytesSinceTheLineEnd) {
   EXPECT_EQ(console.column(), 4);
   console.line_end();
   EXPECT_EQ(console.column(), 1);
+}
+
+// A console started on the screen and then redirected writes bytes, as one started
+// redirected does: the start sets the mode, whatever came before.
+TEST(RedirectedConsole, StartAfterAScreenStartWritesBytes) {
+  RecordingScreen screen(25, 80);
+  BytesSink sink;
+  Console console;
+  console.start_on_screen(80, 25, 3, 5);
+  console.start_redirected(80);
+  console.write_line(text("PC"));
+  EXPECT_EQ(sink.bytes, "PC\r\n");
+  EXPECT_EQ(screen.cells[2], repeat('.', 80));
 }
 
 TEST(ScreenConsole, WritesAtTheCursor) {
@@ -153,6 +176,35 @@ TEST(ScreenConsole, LineEndOnTheWindowBottomScrollsOneRow) {
   EXPECT_EQ(screen.cells[21].substr(0, 4), "one.");
   EXPECT_EQ(screen.cells[22].substr(0, 4), "two ");  // written on the row the scroll blanked
   EXPECT_EQ(screen.cells[24], repeat('.', 80));
+}
+
+// A line end on the window's bottom row scrolls the whole window, its first row included.
+TEST(ScreenConsole, ScrollTakesTheWindowsFirstRowAway) {
+  RecordingScreen screen(25, 80);
+  for (size_t row = 0; row < 25; ++row) screen.cells[row] = repeat(static_cast<char>('A' + row), 80);
+  Console console;
+  console.start_on_screen(80, 25, 24, 1);
+  console.write_line(text("one"));
+  EXPECT_EQ(screen.cells[0], repeat('B', 80));
+  EXPECT_EQ(screen.cells[22].substr(0, 4), "one" + std::string(1, 'X'));
+  EXPECT_EQ(screen.cells[23], repeat(' ', 80));
+  EXPECT_EQ(screen.cells[24], repeat('Y', 80));
+}
+
+// A display that reports a single row (a BIOS that answers the row count with 0) has no
+// row to leave alone: the output takes that row, and each line end scrolls it.
+TEST(ScreenConsole, ADisplayOfOneRowIsItsOwnWindow) {
+  RecordingScreen screen(1, 80);
+  Console console;
+  console.start_on_screen(80, 1, 1, 1);
+  EXPECT_EQ(screen.scrolls, 0);
+  console.write_text(text("ab"));
+  EXPECT_EQ(screen.cells[0].substr(0, 3), "ab.");
+  console.line_end();
+  EXPECT_EQ(screen.scrolls, 1);
+  EXPECT_EQ(screen.cells[0], repeat(' ', 80));
+  EXPECT_EQ(screen.recorded_row, 1);
+  EXPECT_EQ(screen.recorded_column, 1);
 }
 
 }  // namespace
