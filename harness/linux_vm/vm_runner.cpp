@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr unsigned kEndMarkerOffset = 64;  // keep in step with guest-init
-constexpr int kSkipped = 77;               // keep in step with run-boots
+constexpr unsigned kEndMarkerOffset = 128;  // keep in step with guest-init
+constexpr int kSkipped = 77;                // keep in step with run-boots
 
 unsigned case_id(size_t index) { return static_cast<unsigned>(index + 1); }
 
@@ -36,11 +36,12 @@ VmResult* result_of(VmBoots& boots, unsigned id) {
   return id >= 1 && id <= boots.results.size() ? &boots.results[id - 1] : nullptr;
 }
 
-// The guest's report lines: "boot CARD reset 0xNN", "boot CARD done", "case ID status S
-// before 0xNN after 0xNN", "case ID out HEX", "case ID err HEX"; and the raw bytes between
-// "console-begin ID" and "console-end ID".
-void read_serial_log(VmBoots& boots, unsigned card) {
-  std::string log = read_file(boots.work + "/serial-" + hex_name(card) + ".log");
+// The guest's report lines: "boot NAME reset 0xNN", "boot NAME driver 0xNN", "boot NAME
+// cards HEX", "boot NAME done", "case ID status S before 0xNN after 0xNN", "case ID control
+// V", "case ID out HEX", "case ID err HEX"; and the raw bytes between "console-begin ID"
+// and "console-end ID".
+void read_serial_log(VmBoots& boots, const VmBoot& boot) {
+  std::string log = read_file(boots.work + "/serial-" + boot.name() + ".log");
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {
@@ -49,9 +50,11 @@ void read_serial_log(VmBoots& boots, unsigned card) {
     std::string kind, subject, key, value;
     words >> kind >> subject >> key;
     if (kind == "boot") {
-      unsigned boot_card = static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 16));
-      if (key == "reset" && words >> value) boots.reset_values[boot_card] = byte_value(value);
-      if (key == "done") boots.boot_done[boot_card] = true;
+      if (subject != boot.name()) continue;
+      if (key == "reset" && words >> value) boots.reset_values[boot] = byte_value(value);
+      if (key == "driver" && words >> value) boots.driver_values[boot] = byte_value(value);
+      if (key == "cards" && words >> value) boots.sound_cards[boot] = from_hex(value);
+      if (key == "done") boots.boot_done[boot] = true;
     } else if (kind == "case") {
       VmResult* result = result_of(boots, static_cast<unsigned>(strtoul(subject.c_str(), nullptr, 10)));
       if (result == nullptr) continue;
@@ -61,6 +64,8 @@ void read_serial_log(VmBoots& boots, unsigned card) {
         result->before = byte_value(before);
         result->after = byte_value(after);
         result->reported = true;
+      } else if (key == "control") {
+        words >> result->control;
       } else if (key == "out" || key == "err") {
         words >> value;  // nothing after the key: the file was empty
         (key == "out" ? result->out : result->err) = from_hex(value);
@@ -86,8 +91,8 @@ bool kernel_traffic(const char* device) { return strcmp(device, "apic-msi") == 0
 
 // QEMU's trace lines "memory_region_ops_write cpu 0 mr 0x... addr 0x224 value 0x3b size 1
 // name 'sb16'": the writes of each run, from its start marker to its end marker.
-void read_trace(VmBoots& boots, unsigned card) {
-  std::ifstream trace(boots.work + "/trace-" + hex_name(card) + ".log");
+void read_trace(VmBoots& boots, const VmBoot& boot) {
+  std::ifstream trace(boots.work + "/trace-" + boot.name() + ".log");
   std::string line;
   unsigned open_case = 0;
   while (std::getline(trace, line)) {
@@ -126,13 +131,46 @@ int run(const std::vector<std::string>& command) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// One line a run for the guest's /init: card|id|console or file|BLASTER or -|arguments.
+const char* user_name(VmUser user) {
+  switch (user) {
+    case VmUser::kRoot:
+      return "root";
+    case VmUser::kAudio:
+      return "audio";
+    case VmUser::kPlain:
+      return "plain";
+    case VmUser::kRawIo:
+      return "rawio";
+  }
+  return "?";
+}
+
+const char* proc_name(VmProc proc) {
+  switch (proc) {
+    case VmProc::kMounted:
+      return "proc";
+    case VmProc::kNone:
+      return "none";
+    case VmProc::kCardsFolder:
+      return "cards-folder";
+    case VmProc::kNoDevices:
+      return "no-devices";
+  }
+  return "?";
+}
+
+// One line a run for the guest's /init:
+// boot|id|user|console or file|preset|locked or -|proc, none, cards-folder or no-devices|added control or -|
+// BLASTER or -|arguments.
 std::string case_list(const std::vector<VmRun>& runs) {
   std::ostringstream out;
   for (size_t i = 0; i < runs.size(); ++i) {
     const VmRun& vm_run = runs[i];
-    out << hex_name(vm_run.card) << '|' << case_id(i) << '|' << (vm_run.on_console ? "console" : "file") << '|'
-        << (vm_run.blaster ? vm_run.blaster : "-") << '|' << vm_run.arguments << '\n';
+    out << vm_run.boot.name() << '|' << case_id(i) << '|' << user_name(vm_run.user) << '|'
+        << (vm_run.on_console ? "console" : "file") << '|' << hex_name(vm_run.preset) << '|'
+        << (vm_run.control_locked ? "locked" : "-") << '|' << proc_name(vm_run.proc) << '|'
+        << (vm_run.added_control ? vm_run.added_control : "-") << '|' << (vm_run.blaster ? vm_run.blaster : "-")
+        << '|' << vm_run.arguments << '\n';
   }
   return out.str();
 }
@@ -143,6 +181,10 @@ std::ostream& operator<<(std::ostream& out, const VmPortWrite& write) {
   char text[64];
   snprintf(text, sizeof text, "0x%02X to 0x%03X (%s)", write.value, write.port, write.device.c_str());
   return out << text;
+}
+
+std::string VmBoot::name() const {
+  return std::string(guest == Guest::kAmd64 ? "amd64" : "i386") + (driver ? "-sb16-" : "-") + hex_name(card);
 }
 
 std::string hex_name(unsigned card) {
@@ -159,11 +201,17 @@ VmBoots run_in_linux_vm(const std::vector<VmRun>& runs) {
     boots.message = std::string("no temporary folder: ") + strerror(errno);
     return boots;
   }
+  if (runs.size() >= kEndMarkerOffset) {
+    boots.message = "more runs than the markers can tell apart";
+    return boots;
+  }
   boots.results.resize(runs.size());
   write_file(boots.work + "/cases", case_list(runs));
-  int status = run({"bash", LINUX_VM_SCRIPTS "/run-boots", boots.work, LINUX_VM_CACHE, PIPVOL_EXECUTABLE, MIXER_PROBE});
+  int status = run({"bash", LINUX_VM_SCRIPTS "/run-boots", boots.work, LINUX_VM_CACHE, PIPVOL_EXECUTABLE, MIXER_PROBE,
+                    PIPVOL_I386, MIXER_PROBE_I386, RUN_AS_I386});
   if (status == kSkipped) {
     boots.outcome = VmBoots::Outcome::kSkipped;
+    boots.message = read_file(boots.work + "/skipped");
     return boots;
   }
   if (status != 0) {
@@ -172,10 +220,17 @@ VmBoots run_in_linux_vm(const std::vector<VmRun>& runs) {
   }
   boots.outcome = VmBoots::Outcome::kRan;
   for (const VmRun& vm_run : runs) {
-    if (boots.qemu_logs.count(vm_run.card) != 0) continue;
-    boots.qemu_logs[vm_run.card] = read_file(boots.work + "/qemu-" + hex_name(vm_run.card) + ".log");
-    read_serial_log(boots, vm_run.card);
-    read_trace(boots, vm_run.card);
+    const VmBoot& boot = vm_run.boot;
+    if (boots.qemu_logs.count(boot) != 0 || boots.skipped.count(boot) != 0) continue;
+    std::string skipped = read_file(boots.work + "/skipped-" + boot.name());
+    if (!skipped.empty()) {
+      while (!skipped.empty() && skipped.back() == '\n') skipped.pop_back();
+      boots.skipped[boot] = skipped;
+      continue;
+    }
+    boots.qemu_logs[boot] = read_file(boots.work + "/qemu-" + boot.name() + ".log");
+    read_serial_log(boots, boot);
+    read_trace(boots, boot);
   }
   return boots;
 }

@@ -1,6 +1,7 @@
 // Runs build/pipvol as a process with exactly the given environment and arguments. The
-// child always runs under a seccomp filter that fails ioperm and iopl, so no test can
-// reach a real port, whatever the machine allows.
+// child always runs under a seccomp filter that fails ioperm, iopl and the sound control
+// requests that change a mixer, so no test can reach a real port or change the machine's
+// sound mixer, whatever the machine allows.
 #pragma once
 
 #include <string>
@@ -12,8 +13,10 @@ struct Outcome {
   int status;
 };
 
-/// In a child about to exec the program: makes ioperm and iopl fail with EPERM for it
-/// and everything it starts. Ends the child when the guard cannot be set.
+/// In a child about to exec the program: makes ioperm, iopl and the ALSA control requests
+/// that write a control's value or TLV data fail with EPERM for it and everything it
+/// starts, as well as any call in another architecture's numbering. Ends the child when the
+/// guard cannot be set.
 void refuse_port_access();
 
 /// The argument and environment vectors of one start of `executable`, over copies of the

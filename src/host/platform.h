@@ -40,5 +40,8 @@ void wait_for_key();
 
 // ---- Port ------------------------------------------------------------------------------
 
-/// One 8-bit write of `value` to I/O port `port`; nothing is read back.
+/// One 8-bit write of `value` to I/O port `port`; nothing is read back. The logic writes
+/// the mixer's register number to its address port, then the value to the port after it:
+/// where a sound driver owns the card, a host may carry that pair through the driver
+/// instead (src/host/posix/port.cpp), or end the run when it can carry it neither way.
 void write_port_byte(uint16_t port, uint8_t value);

@@ -864,6 +864,19 @@ TEST(PipvolProcess, StopsDuringTheKeyWaitGiveTheTerminalBack) {
        {{Act::kType, '\x1a', Then::kWaits, 0}, key}},
       {{"kill -TTOU with SIGTTOU ignored, kill -TTIN, fg, key", false, SIGTTOU},
        {{Act::kSend, SIGTTOU, Then::kWaits, 0}, stop(SIGTTIN), fg, key}},
+      // So does an ending signal ignored from the start, as a shell without job control
+      // leaves SIGINT and SIGQUIT to a `&` job; the others still end the wait and hand the
+      // terminal back.
+      {{"Ctrl-C with SIGINT ignored, key", false, SIGINT}, {{Act::kType, '\x03', Then::kWaits, 0}, key}},
+      {{"Ctrl-C with SIGINT ignored, kill -TERM", false, SIGINT},
+       {{Act::kType, '\x03', Then::kWaits, 0}, end(SIGTERM)}},
+      {{"Ctrl-\\ with SIGQUIT ignored, Ctrl-C", false, SIGQUIT},
+       {{Act::kType, '\x1c', Then::kWaits, 0}, ctrl_c}},
+      {{"kill -TERM with SIGTERM ignored, Ctrl-Z, fg, key", false, SIGTERM},
+       {{Act::kSend, SIGTERM, Then::kWaits, 0}, ctrl_z, fg, key}},
+      {{"kill -HUP with SIGHUP ignored, key", false, SIGHUP}, {{Act::kSend, SIGHUP, Then::kWaits, 0}, key}},
+      {{"kill -PIPE with SIGPIPE ignored, Ctrl-\\", false, SIGPIPE},
+       {{Act::kSend, SIGPIPE, Then::kWaits, 0}, ctrl_backslash}},
   };
   const termios before = cooked_terminal();
   // The shell's own settings, unlike those before the run and the wait's. They keep line

@@ -96,18 +96,21 @@ void on_stop_signal(int signal_number) {
   errno = interrupted_errno;
 }
 
+// A signal ignored from the start stays so: whoever started pipvol meant it not to end or
+// stop by it. A shell without job control starts a `&` job with SIGINT and SIGQUIT ignored,
+// so that the keys meant for the job in the foreground leave it alone; for SIGTTOU, it
+// means to let the terminal be set from the background.
 void catch_signals() {
   struct sigaction action {};
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], &action, &actions_before[i]);
+    sigaction(kEndingSignals[i], nullptr, &actions_before[i]);
+    if (actions_before[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
   }
   for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
     sigaction(kStopSignals[i], nullptr, &stop_actions_before[i]);
-    // One ignored from the start stays so: whoever started pipvol meant it not to stop by
-    // it, and for SIGTTOU, to set the terminal from the background.
     if (stop_actions_before[i].sa_handler != SIG_IGN) catch_stop_signal(kStopSignals[i]);
   }
 }
