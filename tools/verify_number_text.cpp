@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "harness/reference/number_text_reference.h"
+#include "host/number_text.h"
 
 int main(int argc, char** argv) {
   uint64_t stride = argc > 1 ? std::strtoull(argv[1], nullptr, 0) : 1;
@@ -37,14 +39,19 @@ int main(int argc, char** argv) {
       uint64_t from = (first + stride - 1) / stride * stride;
       for (uint64_t pattern = from; pattern < first + kChunk; pattern += stride) {
         uint32_t bits = static_cast<uint32_t>(pattern);
-        std::string expected = reference_number_text(bits);
-        std::string actual = program_number_text(bits);
+        // Both texts in buffers on the stack: no string is built for a value that agrees.
+        char expected[kReferenceTextCapacity];
+        size_t expected_length = reference_number_text(bits, expected);
+        uint8_t actual[kNumberTextCapacity];
+        size_t actual_length = format_number_text(Single{bits}, actual);
         ++local_checked;
-        if (actual != expected) {
+        if (actual_length != expected_length ||
+            std::memcmp(actual, expected, expected_length) != 0) {
           if (++local_differing <= 3) {
             std::lock_guard<std::mutex> lock(report);
-            std::printf("0x%08X: program \"%s\", reference \"%s\"\n", bits, actual.c_str(),
-                        expected.c_str());
+            std::printf("0x%08X: program \"%.*s\", reference \"%.*s\"\n", bits,
+                        static_cast<int>(actual_length), reinterpret_cast<const char*>(actual),
+                        static_cast<int>(expected_length), expected);
           }
         }
       }

@@ -1,5 +1,7 @@
 // Number text: the documented examples, rounding corners given as bit patterns, and a
-// fixed sample of all bit patterns against the exact reference.
+// fixed sample of all bit patterns against the exact reference. The rows hold the
+// reference to the same texts, so that the sample compares with a reference known right
+// at the corners.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -25,6 +27,7 @@ void check(const Row* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(testing::Message() << rows[i].why << " (0x" << std::hex << rows[i].bits << ")");
     EXPECT_EQ(program_number_text(rows[i].bits), rows[i].text);
+    EXPECT_EQ(reference_number_text(rows[i].bits), rows[i].text) << "the reference";
   }
 }
 
