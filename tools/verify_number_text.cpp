@@ -6,12 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <thread>
 #include <vector>
 
-#include "harness/reference/number_text_reference.h"
+#include "harness/reference/compare_number_text.h"
 #include "host/number_text.h"
 
 int main(int argc, char** argv) {
@@ -33,30 +32,17 @@ int main(int argc, char** argv) {
       uint64_t chunk = next_chunk.fetch_add(1);
       uint64_t first = chunk * kChunk;
       if (first >= kPatterns) return;
-      uint64_t local_checked = 0;
-      uint64_t local_differing = 0;
-      // Start each chunk on the stride's own grid so every run checks the same values.
-      uint64_t from = (first + stride - 1) / stride * stride;
-      for (uint64_t pattern = from; pattern < first + kChunk; pattern += stride) {
-        uint32_t bits = static_cast<uint32_t>(pattern);
-        // Both texts in buffers on the stack: no string is built for a value that agrees.
-        char expected[kReferenceTextCapacity];
-        size_t expected_length = reference_number_text(bits, expected);
-        uint8_t actual[kNumberTextCapacity];
-        size_t actual_length = format_number_text(Single{bits}, actual);
-        ++local_checked;
-        if (actual_length != expected_length ||
-            std::memcmp(actual, expected, expected_length) != 0) {
-          if (++local_differing <= 3) {
+      uint64_t shown = 0;
+      ComparisonCounts counts = compare_with_reference(
+          first, first + kChunk, stride, format_number_text, [&](const TextDifference& d) {
+            if (++shown > 3) return;
             std::lock_guard<std::mutex> lock(report);
-            std::printf("0x%08X: program \"%.*s\", reference \"%.*s\"\n", bits,
-                        static_cast<int>(actual_length), reinterpret_cast<const char*>(actual),
-                        static_cast<int>(expected_length), expected);
-          }
-        }
-      }
-      checked += local_checked;
-      differing += local_differing;
+            std::printf("0x%08X: program \"%.*s\", reference \"%.*s\"\n", d.bits,
+                        static_cast<int>(d.actual_length), d.actual,
+                        static_cast<int>(d.expected_length), d.expected);
+          });
+      checked += counts.checked;
+      differing += counts.differing;
     }
   };
   std::vector<std::thread> threads;

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/number_text.h"
+#include "harness/reference/compare_number_text.h"
 #include "harness/reference/number_text_reference.h"
 
 namespace {
@@ -104,17 +107,61 @@ TEST(NumberText, Extremes) {
 #endif
 
 TEST(NumberText, FixedSampleMatchesTheExactReference) {
-  uint64_t differing = 0;
-  for (uint64_t pattern = 0; pattern < (uint64_t{1} << 32); pattern += PIPVOL_NUMBER_TEXT_STRIDE) {
-    uint32_t bits = static_cast<uint32_t>(pattern);
-    std::string expected = reference_number_text(bits);
-    std::string actual = program_number_text(bits);
-    if (actual != expected && ++differing <= 5) {
-      ADD_FAILURE() << std::hex << "0x" << bits << ": \"" << actual << "\" vs \"" << expected
-                    << "\"";
-    }
+  constexpr uint64_t kStride = PIPVOL_NUMBER_TEXT_STRIDE;
+  ComparisonCounts counts = compare_with_reference(
+      0, uint64_t{1} << 32, kStride, format_number_text, [](const TextDifference& d) {
+        ADD_FAILURE() << std::hex << "0x" << d.bits << ": \"" << std::string(d.actual, d.actual_length)
+                      << "\" vs \"" << std::string(d.expected, d.expected_length) << "\"";
+      });
+  EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + kStride - 1) / kStride);
+  EXPECT_EQ(counts.differing, 0u);
+}
+
+// The comparison itself, given a formatter with two known faults: one byte changed, and
+// one character too many.
+constexpr uint32_t kOneByteWrong = 0x3F800000u;  // 1, a multiple of 127
+constexpr uint32_t kOneTooMany = 0x3F800001u;    // just above one, also " 1"
+
+uint8_t faulty_format(Single value, uint8_t* out) {
+  uint8_t length = format_number_text(value, out);
+  if (value.bits == kOneByteWrong) out[length - 1] = '7';
+  if (value.bits == kOneTooMany) out[length++] = '0';
+  return length;
+}
+
+TEST(NumberTextComparison, ReportsEachDifferenceWithBothTexts) {
+  std::vector<std::string> reports;
+  ComparisonCounts counts = compare_with_reference(
+      kOneByteWrong - 2, kOneTooMany + 3, 1, faulty_format, [&](const TextDifference& d) {
+        reports.push_back(std::to_string(d.bits) + ":" + std::string(d.actual, d.actual_length) +
+                          "|" + std::string(d.expected, d.expected_length));
+      });
+  EXPECT_EQ(counts.checked, 6u);
+  EXPECT_EQ(counts.differing, 2u);
+  EXPECT_EQ(reports, (std::vector<std::string>{std::to_string(kOneByteWrong) + ": 7| 1",
+                                               std::to_string(kOneTooMany) + ": 10| 1"}));
+}
+
+TEST(NumberTextComparison, WalksTheStridesOwnGrid) {
+  struct Case {
+    uint64_t begin, end, stride, checked, differing;
+    const char* why;
+  };
+  constexpr uint64_t kQuarter = uint64_t{1} << 30;
+  const Case cases[] = {
+      {kOneByteWrong - 130, kOneByteWrong + 1, 127, 2, 1, "the last multiple before the end"},
+      {kOneByteWrong + 1, kOneByteWrong + 1017, 127, 8, 0, "a start past a multiple rounds up"},
+      {kOneByteWrong, kOneByteWrong, 1, 0, 0, "an empty range"},
+      {0, 3 * kQuarter, kQuarter, 3, 0, "the end is not checked"},
+      {0, 4 * kQuarter, kQuarter, 4, 0, "up to 2^32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ComparisonCounts counts = compare_with_reference(c.begin, c.end, c.stride, faulty_format,
+                                                     [](const TextDifference&) {});
+    EXPECT_EQ(counts.checked, c.checked);
+    EXPECT_EQ(counts.differing, c.differing);
   }
-  EXPECT_EQ(differing, 0u);
 }
 
 TEST(DecimalDigits, ScaleAndCount) {
