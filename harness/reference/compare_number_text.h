@@ -1,5 +1,6 @@
 // The comparison of a number-text formatter with the reference over a grid of bit
-// patterns, shared by the unit test's sample and tools/verify_number_text.
+// patterns, on one thread or on many; shared by the unit tests and
+// tools/verify_number_text.
 // native: may use the C and C++ libraries.
 #pragma once
 
@@ -21,6 +22,9 @@ struct TextDifference {
   size_t expected_length;
 };
 
+/// Called for each pattern whose texts differ.
+using DifferenceReport = std::function<void(const TextDifference&)>;
+
 /// How many patterns were compared, and how many of them differ.
 struct ComparisonCounts {
   uint64_t checked;
@@ -32,4 +36,11 @@ struct ComparisonCounts {
 /// whose texts differ, in order.
 ComparisonCounts compare_with_reference(uint64_t begin, uint64_t end, uint64_t stride,
                                         NumberTextFormat format,
-                                        const std::function<void(const TextDifference&)>& on_difference);
+                                        const DifferenceReport& on_difference);
+
+/// compare_with_reference() over every multiple of `stride` below 2^32, in ranges of
+/// 2^20 patterns handed out to `workers` threads (at least 1) as each finishes its last.
+/// Calls `on_difference` one call at a time, in no fixed order.
+ComparisonCounts compare_all_with_reference(uint64_t stride, unsigned workers,
+                                            NumberTextFormat format,
+                                            const DifferenceReport& on_difference);

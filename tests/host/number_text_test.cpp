@@ -1,7 +1,7 @@
 // Number text: the documented examples, rounding corners given as bit patterns, and a
 // fixed sample of all bit patterns against the exact reference. The rows hold the
 // reference to the same texts, so that the sample compares with a reference known right
-// at the corners.
+// at the corners; a formatter with known faults shows that the comparison finds them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -108,10 +108,13 @@ TEST(NumberText, Extremes) {
 
 TEST(NumberText, FixedSampleMatchesTheExactReference) {
   constexpr uint64_t kStride = PIPVOL_NUMBER_TEXT_STRIDE;
+  int shown = 0;
   ComparisonCounts counts = compare_with_reference(
-      0, uint64_t{1} << 32, kStride, format_number_text, [](const TextDifference& d) {
-        ADD_FAILURE() << std::hex << "0x" << d.bits << ": \"" << std::string(d.actual, d.actual_length)
-                      << "\" vs \"" << std::string(d.expected, d.expected_length) << "\"";
+      0, uint64_t{1} << 32, kStride, format_number_text, [&shown](const TextDifference& d) {
+        if (++shown > 5) return;
+        ADD_FAILURE() << std::hex << "0x" << d.bits << ": \""
+                      << std::string(d.actual, d.actual_length) << "\" vs \""
+                      << std::string(d.expected, d.expected_length) << "\"";
       });
   EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + kStride - 1) / kStride);
   EXPECT_EQ(counts.differing, 0u);
@@ -161,6 +164,20 @@ TEST(NumberTextComparison, WalksTheStridesOwnGrid) {
                                                      [](const TextDifference&) {});
     EXPECT_EQ(counts.checked, c.checked);
     EXPECT_EQ(counts.differing, c.differing);
+  }
+}
+
+// The threaded run over all patterns, with strides near the size of the ranges it hands
+// out (2^20): ranges with one pattern or two, or with none or one.
+TEST(NumberTextComparison, AllPatternsOnThreadsCountEveryRange) {
+  for (uint64_t stride : {uint64_t{127} << 13, uint64_t{127} << 14}) {  // 1 is a multiple of both
+    SCOPED_TRACE(stride);
+    std::vector<uint32_t> reported;
+    ComparisonCounts counts = compare_all_with_reference(
+        stride, 3, faulty_format, [&](const TextDifference& d) { reported.push_back(d.bits); });
+    EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + stride - 1) / stride);
+    EXPECT_EQ(counts.differing, 1u);
+    EXPECT_EQ(reported, std::vector<uint32_t>{kOneByteWrong});
   }
 }
 
