@@ -54,12 +54,13 @@ Wide shifted_left(const Wide& number, int bits) {
   return shifted;
 }
 
-// Negative, zero or positive as a < b, a == b or a > b.
-int compare(const Wide& a, const Wide& b) {
+// Whether a < b. Every decision of the rounding is of this kind: a tie counts as not
+// below, so a value exactly halfway goes up and 10^p itself has p as its first place.
+bool less(const Wide& a, const Wide& b) {
   for (size_t i = kLimbs; i-- > 0;) {
-    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    if (a[i] != b[i]) return a[i] < b[i];
   }
-  return 0;
+  return false;
 }
 
 // 5^0 to 5^kMaxFivePower, by repeated multiplication when compiling.
@@ -89,8 +90,8 @@ class AgainstPowerOfTen {
       : left_(shifted_left(times(five_to(q < 0 ? -q : 0), m), a > q ? a - q : 0)),
         unit_(shifted_left(five_to(q > 0 ? q : 0), q > a ? q - a : 0)) {}
 
-  /// Negative, zero or positive as m × 2^a is below, equal to or above c × 10^q.
-  int against(uint32_t c) const { return compare(left_, times(unit_, c)); }
+  /// Whether m × 2^a < c × 10^q.
+  bool below(uint32_t c) const { return less(left_, times(unit_, c)); }
 
  private:
   Wide left_;
@@ -125,14 +126,15 @@ using Thresholds = std::array<uint32_t, kHighestPlace - kLowestPlace + 1>;
 Thresholds place_thresholds() {
   Thresholds thresholds{};
   for (int p = kLowestPlace; p <= kHighestPlace; ++p) {
-    uint32_t below = 0;                  // 0 is below every power
-    uint32_t at_or_above = 0x7F800000u;  // infinity is above every power
-    while (at_or_above - below > 1) {
-      uint32_t middle = below + (at_or_above - below) / 2;
+    // low stays below 10^p and high at or above it: 0 and infinity to begin with.
+    uint32_t low = 0;
+    uint32_t high = 0x7F800000u;
+    while (high - low > 1) {
+      uint32_t middle = low + (high - low) / 2;
       Binary v = binary_value(middle);
-      (AgainstPowerOfTen(v.m, v.e, p).against(1) >= 0 ? at_or_above : below) = middle;
+      (AgainstPowerOfTen(v.m, v.e, p).below(1) ? low : high) = middle;
     }
-    thresholds[static_cast<size_t>(p - kLowestPlace)] = at_or_above;
+    thresholds[static_cast<size_t>(p - kLowestPlace)] = high;
   }
   return thresholds;
 }
@@ -177,8 +179,8 @@ Rounded seven_digits(uint32_t magnitude) {
   double guess = std::floor(static_cast<double>(value) / rough_unit + 0.5);
   uint32_t d = guess < 1e6 ? 1000000u : guess > 1e7 ? 10000000u : static_cast<uint32_t>(guess);
   AgainstPowerOfTen twice_v(v.m, v.e + 1, q);
-  while (twice_v.against(2 * d - 1) < 0) --d;
-  while (twice_v.against(2 * d + 1) >= 0) ++d;
+  while (twice_v.below(2 * d - 1)) --d;
+  while (!twice_v.below(2 * d + 1)) ++d;
 
   // Step 3: a carry out of the seventh digit gives 10^7, which is 10^6 one place up.
   if (d == 10000000u) return Rounded{1000000u, q + 1};

@@ -4,6 +4,7 @@
 // at the corners; a formatter with known faults shows that the comparison finds them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,18 +107,35 @@ TEST(NumberText, Extremes) {
 #define PIPVOL_NUMBER_TEXT_STRIDE 1021
 #endif
 
+void fail_with(const TextDifference& d) {
+  ADD_FAILURE() << std::hex << "0x" << d.bits << ": \"" << std::string(d.actual, d.actual_length)
+                << "\" vs \"" << std::string(d.expected, d.expected_length) << "\"";
+}
+
 TEST(NumberText, FixedSampleMatchesTheExactReference) {
   constexpr uint64_t kStride = PIPVOL_NUMBER_TEXT_STRIDE;
   int shown = 0;
   ComparisonCounts counts = compare_with_reference(
       0, uint64_t{1} << 32, kStride, format_number_text, [&shown](const TextDifference& d) {
-        if (++shown > 5) return;
-        ADD_FAILURE() << std::hex << "0x" << d.bits << ": \""
-                      << std::string(d.actual, d.actual_length) << "\" vs \""
-                      << std::string(d.expected, d.expected_length) << "\"";
+        if (++shown <= 5) fail_with(d);
       });
   EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + kStride - 1) / kStride);
   EXPECT_EQ(counts.differing, 0u);
+}
+
+// At each power of ten the first digit moves one place, and at 10^7 and 10^-7 the layout
+// changes with it; a stride passes these few patterns by. The value nearest each power
+// from 10^-45 to 10^38, and two patterns either side.
+TEST(NumberText, AroundEveryPowerOfTenMatchesTheExactReference) {
+  for (int p = -45; p <= 38; ++p) {
+    std::string power = "1e" + std::to_string(p);
+    SCOPED_TRACE(power);
+    uint32_t nearest = bits_of(std::strtof(power.c_str(), nullptr));
+    ComparisonCounts counts = compare_with_reference(nearest < 2 ? 0 : nearest - 2,
+                                                     uint64_t{nearest} + 3, 1,
+                                                     format_number_text, fail_with);
+    EXPECT_EQ(counts.checked, nearest < 2 ? nearest + 3u : 5u);
+  }
 }
 
 // The comparison itself, given a formatter with two known faults: one byte changed, and
