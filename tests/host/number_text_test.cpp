@@ -1,10 +1,16 @@
 // Number text: the documented examples, rounding corners given as bit patterns, and a
-// fixed sample of all bit patterns against the exact reference.
+// fixed sample of all bit patterns against the exact reference. The rows hold the
+// reference to the same texts, so that the sample compares with a reference known right
+// at the corners; a formatter with known faults shows that the comparison finds them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "host/number_text.h"
+#include "harness/reference/compare_number_text.h"
 #include "harness/reference/number_text_reference.h"
 
 namespace {
@@ -25,6 +31,7 @@ void check(const Row* rows, size_t count) {
   for (size_t i = 0; i < count; ++i) {
     SCOPED_TRACE(testing::Message() << rows[i].why << " (0x" << std::hex << rows[i].bits << ")");
     EXPECT_EQ(program_number_text(rows[i].bits), rows[i].text);
+    EXPECT_EQ(reference_number_text(rows[i].bits), rows[i].text) << "the reference";
   }
 }
 
@@ -100,18 +107,96 @@ TEST(NumberText, Extremes) {
 #define PIPVOL_NUMBER_TEXT_STRIDE 1021
 #endif
 
+void fail_with(const TextDifference& d) {
+  ADD_FAILURE() << std::hex << "0x" << d.bits << ": \"" << std::string(d.actual, d.actual_length)
+                << "\" vs \"" << std::string(d.expected, d.expected_length) << "\"";
+}
+
 TEST(NumberText, FixedSampleMatchesTheExactReference) {
-  uint64_t differing = 0;
-  for (uint64_t pattern = 0; pattern < (uint64_t{1} << 32); pattern += PIPVOL_NUMBER_TEXT_STRIDE) {
-    uint32_t bits = static_cast<uint32_t>(pattern);
-    std::string expected = reference_number_text(bits);
-    std::string actual = program_number_text(bits);
-    if (actual != expected && ++differing <= 5) {
-      ADD_FAILURE() << std::hex << "0x" << bits << ": \"" << actual << "\" vs \"" << expected
-                    << "\"";
-    }
+  constexpr uint64_t kStride = PIPVOL_NUMBER_TEXT_STRIDE;
+  int shown = 0;
+  ComparisonCounts counts = compare_with_reference(
+      0, uint64_t{1} << 32, kStride, format_number_text, [&shown](const TextDifference& d) {
+        if (++shown <= 5) fail_with(d);
+      });
+  EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + kStride - 1) / kStride);
+  EXPECT_EQ(counts.differing, 0u);
+}
+
+// At each power of ten the first digit moves one place, and at 10^7 and 10^-7 the layout
+// changes with it; a stride passes these few patterns by. The value nearest each power
+// from 10^-45 to 10^38, and two patterns either side.
+TEST(NumberText, AroundEveryPowerOfTenMatchesTheExactReference) {
+  for (int p = -45; p <= 38; ++p) {
+    std::string power = "1e" + std::to_string(p);
+    SCOPED_TRACE(power);
+    uint32_t nearest = bits_of(std::strtof(power.c_str(), nullptr));
+    ComparisonCounts counts = compare_with_reference(nearest < 2 ? 0 : nearest - 2,
+                                                     uint64_t{nearest} + 3, 1,
+                                                     format_number_text, fail_with);
+    EXPECT_EQ(counts.checked, nearest < 2 ? nearest + 3u : 5u);
   }
-  EXPECT_EQ(differing, 0u);
+}
+
+// The comparison itself, given a formatter with two known faults: one byte changed, and
+// one character too many.
+constexpr uint32_t kOneByteWrong = 0x3F800000u;  // 1, a multiple of 127
+constexpr uint32_t kOneTooMany = 0x3F800001u;    // just above one, also " 1"
+
+uint8_t faulty_format(Single value, uint8_t* out) {
+  uint8_t length = format_number_text(value, out);
+  if (value.bits == kOneByteWrong) out[length - 1] = '7';
+  if (value.bits == kOneTooMany) out[length++] = '0';
+  return length;
+}
+
+TEST(NumberTextComparison, ReportsEachDifferenceWithBothTexts) {
+  std::vector<std::string> reports;
+  ComparisonCounts counts = compare_with_reference(
+      kOneByteWrong - 2, kOneTooMany + 3, 1, faulty_format, [&](const TextDifference& d) {
+        reports.push_back(std::to_string(d.bits) + ":" + std::string(d.actual, d.actual_length) +
+                          "|" + std::string(d.expected, d.expected_length));
+      });
+  EXPECT_EQ(counts.checked, 6u);
+  EXPECT_EQ(counts.differing, 2u);
+  EXPECT_EQ(reports, (std::vector<std::string>{std::to_string(kOneByteWrong) + ": 7| 1",
+                                               std::to_string(kOneTooMany) + ": 10| 1"}));
+}
+
+TEST(NumberTextComparison, WalksTheStridesOwnGrid) {
+  struct Case {
+    uint64_t begin, end, stride, checked, differing;
+    const char* why;
+  };
+  constexpr uint64_t kQuarter = uint64_t{1} << 30;
+  const Case cases[] = {
+      {kOneByteWrong - 130, kOneByteWrong + 1, 127, 2, 1, "the last multiple before the end"},
+      {kOneByteWrong + 1, kOneByteWrong + 1017, 127, 8, 0, "a start past a multiple rounds up"},
+      {kOneByteWrong, kOneByteWrong, 1, 0, 0, "an empty range"},
+      {0, 3 * kQuarter, kQuarter, 3, 0, "the end is not checked"},
+      {0, 4 * kQuarter, kQuarter, 4, 0, "up to 2^32"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ComparisonCounts counts = compare_with_reference(c.begin, c.end, c.stride, faulty_format,
+                                                     [](const TextDifference&) {});
+    EXPECT_EQ(counts.checked, c.checked);
+    EXPECT_EQ(counts.differing, c.differing);
+  }
+}
+
+// The threaded run over all patterns, with strides near the size of the ranges it hands
+// out (2^20): ranges with one pattern or two, or with none or one.
+TEST(NumberTextComparison, AllPatternsOnThreadsCountEveryRange) {
+  for (uint64_t stride : {uint64_t{127} << 13, uint64_t{127} << 14}) {  // 1 is a multiple of both
+    SCOPED_TRACE(stride);
+    std::vector<uint32_t> reported;
+    ComparisonCounts counts = compare_all_with_reference(
+        stride, 3, faulty_format, [&](const TextDifference& d) { reported.push_back(d.bits); });
+    EXPECT_EQ(counts.checked, ((uint64_t{1} << 32) + stride - 1) / stride);
+    EXPECT_EQ(counts.differing, 1u);
+    EXPECT_EQ(reported, std::vector<uint32_t>{kOneByteWrong});
+  }
 }
 
 TEST(DecimalDigits, ScaleAndCount) {
