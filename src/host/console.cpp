@@ -16,8 +16,6 @@ void Console::start_redirected(uint16_t line_width) {
   on_screen_ = false;
   width_ = line_width;
   column_ = 1;
-  row_ = 1;
-  window_bottom_ = 1;
 }
 
 void Console::start_on_screen(uint16_t line_width, uint16_t rows, uint16_t cursor_row,

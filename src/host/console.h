@@ -37,7 +37,9 @@ class Console {
   void put(uint8_t byte);
   void next_row();
 
-  // Zero until a start function sets every member.
+  // Zero, so that the host's console is a constant the DOS program needs no constructor
+  // for, until a start function sets what its mode reads: row_ and window_bottom_ only the
+  // screen has.
   bool on_screen_ = false;
   uint16_t width_ = 0;
   uint16_t column_ = 0;
