@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 namespace {
 

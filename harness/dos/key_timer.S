@@ -5,7 +5,7 @@
         .code16
         .text
 
-        # The BIOS data area's keyboard ring; keep in step with host/dos/data_areas.h.
+        # The BIOS data area's keyboard ring; keep in step with harness/dos/data_areas.h.
         .set    BDA_SEGMENT, 0x40
         .set    KEY_HEAD, 0x1A
         .set    KEY_TAIL, 0x1C

@@ -73,7 +73,7 @@
 #include "app/mixer.h"
 #include "harness/dos/helper_text.h"
 #include "harness/dos/strict_dos.h"
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 // Reached only from the EXEC call's and the timer hook's assembly.
 [[gnu::used]] uint16_t exec_saved_sp;

@@ -4,7 +4,7 @@
 #include "harness/dos/strict_dos.h"
 
 #include "harness/dos/dos_calls.h"
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 StrictDosSettings strict_settings;
 StrictDosRecord strict_record;
