@@ -801,7 +801,7 @@ TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
     EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
     EXPECT_EQ(r.memory_after, r.memory_before);
     ASSERT_EQ(r.faults.size(), 7u);
-    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or a call DOS could not serve";
     // DOS goes on to the caller once the run has ended, and INT 22h says so again. Only
     // after an abort does the end go through PIPVOL, which gives the caller's state back.
     EXPECT_TRUE(r.end_vector_home);
@@ -1240,7 +1240,7 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       EXPECT_EQ(r.faults[1], c.errors);
       EXPECT_EQ(r.faults[2], c.errors);  // every one answered "ignore"
       EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
-      EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+      EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or a call DOS could not serve";
       if (c.device >= 0) {
         EXPECT_EQ(r.device_before, c.device);
         EXPECT_EQ(r.device_at_write, c.device | kRawBit);
