@@ -44,7 +44,7 @@ std::string case_file(const std::vector<DosCase>& cases, int card, int marker) {
       std::snprintf(line, sizeof line, "SCREEN %X %X\r\n", c.row, c.column);
       text += line;
     } else {
-      text += "OUT " + c.name + ".OUT\r\n";
+      text += "OUT " + c.output_drive + c.name + ".OUT\r\n";
     }
     if (c.memory != 0) {
       std::snprintf(line, sizeof line, "MEM %X\r\n", c.memory);

@@ -23,6 +23,9 @@ struct DosCase {
   int early_key_ticks = 0;  // the key typed this many ticks into the run, not before it
   std::string directives{};                // further RUNPV lines for this case, each ended by CR LF
   int break_checking = -1;                 // before the run: 1 on, 0 off, -1 as the case file alternates
+  std::string output_drive{};  // redirected runs: the output file on this drive ("D:") rather than the
+                               // current one, a drive the session's first commands mount on drive C's
+                               // folder, where the file is read back
 };
 
 /// One display page of a text-mode console run, as RUNPV reports it after the run.

@@ -419,6 +419,15 @@ const std::vector<DeviceCase>& device_table() {
   return table;
 }
 
+// Files on drive D, drive C's folder mounted again: DOS puts a file's drive in bits 0-5 of
+// its device information (3 for D), the bits where a character device says whether it is
+// the console, so only bit 7 tells a file from the console. Output to such a file goes to
+// the file; standard input from one is no console to wait at.
+const std::vector<std::string> kMountDriveD = {"MOUNT D ."};
+constexpr int kFileOnDriveD = 0x0003;
+
+const DosCase kOutputOnDriveD{.name = "FILED", .environment = {kSb}, .tail = " 2", .output_drive = "D:"};
+
 // The place of a run-time error report: the offset of SSSS:OOOO, or -1.
 int failure_offset(const std::string& output) {
   const std::string marker = " at address ";
@@ -673,6 +682,7 @@ class PipvolInDosbox : public testing::Test {
     std::vector<DosCase> main;
     for (const Expectation& e : redirected_table()) main.push_back(e.run);
     main.push_back({.name = "SCREEN", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10});
+    main.push_back({.name = "ODDCOL", .environment = {kSb}, .tail = " 3", .console = true, .row = 7, .column = 33});
     main.push_back({.name = "BOTTOM", .tail = " 1", .console = true, .row = 24});
     main.push_back({.name = "FIT", .environment = {kSb}, .tail = " 2", .console = true, .row = 3, .column = 60});
     main.push_back({.name = "FULLROW", .environment = {kSb}, .tail = "", .console = true, .row = 10});
@@ -711,6 +721,7 @@ class PipvolInDosbox : public testing::Test {
     };
     Session at_220{.files = {{.name = "MAIN", .cases = main},
                              one("DOS20", "2 0", {.name = "DOS20", .environment = {kSb}, .tail = " 2"}),
+                             one("DOS209", "2 9", {.name = "DOS209", .environment = {kSb}, .tail = " 2"}),
                              one("DOS10", "1 0", {.name = "DOS10", .environment = {kSb}, .tail = " 2"}),
                              one("DOS210", "2 10", {.name = "DOS210", .environment = {kSb}, .tail = " 2"}),
                              {.name = "SMALL", .cases = small_memory_and_mode_cases()},
@@ -724,7 +735,16 @@ class PipvolInDosbox : public testing::Test {
     further_220.files.push_back({.name = "LOST", .cases = lost_output_cases()});
     std::vector<DosCase> devices;
     for (const DeviceCase& c : device_table()) devices.push_back(c.run);
+    devices.push_back(kOutputOnDriveD);
+    devices.push_back({.name = "NOKEYD",
+                       .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                       .tail = " 1",
+                       .console = true,
+                       .row = 2,
+                       .memory = 0x160,
+                       .directives = "STDIN D:RUNPV.COM\r\n"});
     further_220.files.push_back({.name = "DEVICES", .cases = devices});
+    further_220.first_commands = kMountDriveD;
     // A session for each caller's handler: the key waits make these the longest runs.
     std::vector<Session> sessions = other_adapter_sessions();
     for (const CallerHandler& handler : kCallerHandlers) {
@@ -866,6 +886,13 @@ TEST_F(PipvolInDosbox, ConsoleLineGoesWhereTheCursorWas) {
   EXPECT_EQ(r.rows[6], std::string(80, 'g'));
   EXPECT_EQ(r.cursor, "0600 0600");  // row 6, column 0: display and BIOS record agree
   EXPECT_EQ(r.mixer, 0xC0);
+  // An odd column, whose lowest bit the start must keep.
+  const DosRun& odd = run("ODDCOL");
+  ASSERT_EQ(odd.rows.size(), 25u);
+  EXPECT_EQ(odd.rows[7], known_row_with('h', 33, "PC speaker volume set to 3 "));
+  EXPECT_EQ(odd.rows[8], known_row('a', 8));
+  EXPECT_EQ(odd.cursor, "0800 0800");
+  EXPECT_EQ(odd.mixer, 0xC0);
 }
 
 TEST_F(PipvolInDosbox, BottomRowStartScrollsTheWindowAndLeavesTheLastRow) {
@@ -951,20 +978,29 @@ TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
 }
 
 TEST_F(PipvolInDosbox, RunTimeErrorWithInputNotTheConsoleDoesNotWait) {
-  const DosRun& r = run("NOKEYIN");
-  ASSERT_EQ(r.rows.size(), 25u);
-  EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
-  EXPECT_EQ(r.rows[4], std::string(80, 'e'));
-  EXPECT_EQ(r.rows[5], std::string(80, 'f'));
-  EXPECT_EQ(r.cursor, "0400 0400");
-  EXPECT_EQ(r.exit_status, 1);
+  // NUL, a character device that is not the console, and a file on drive D. A wait would
+  // never end: no key is typed.
+  for (const char* name : {"NOKEYIN", "NOKEYD"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    ASSERT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+    EXPECT_EQ(r.rows[4], std::string(80, 'e'));
+    EXPECT_EQ(r.rows[5], std::string(80, 'f'));
+    EXPECT_EQ(r.cursor, "0400 0400");
+    EXPECT_EQ(r.exit_status, 1);
+  }
 }
 
 TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {
-  const DosRun& v2 = run("DOS20");
-  EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
-  EXPECT_EQ(v2.exit_status, 1);
-  EXPECT_EQ(v2.mixer, kSentinel);
+  // DOS 2.0, and 2.09 just below the least version, whose minor number is below 10.
+  for (const char* name : {"DOS20", "DOS209"}) {
+    SCOPED_TRACE(name);
+    const DosRun& v2 = run(name);
+    EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
+    EXPECT_EQ(v2.exit_status, 1);
+    EXPECT_EQ(v2.mixer, kSentinel);
+  }
   const DosRun& v1 = run("DOS10");
   EXPECT_TRUE(v1.started);
   EXPECT_EQ(v1.output, "");
@@ -1271,6 +1307,16 @@ TEST_F(PipvolInDosbox, OnlyCharacterDevicesOtherThanTheConsoleGoRaw) {
       EXPECT_EQ(r.device_at_write, c.device | kRawBit);
     }
   }
+}
+
+TEST_F(PipvolInDosbox, OutputToAFileOnAnyDriveIsRedirected) {
+  const DosRun& r = run(kOutputOnDriveD.name);
+  EXPECT_EQ(r.device_before, kFileOnDriveD);
+  EXPECT_EQ(r.output, kConfirmation2);
+  EXPECT_EQ(r.device_sets, 0);
+  EXPECT_EQ(r.device_after, kFileOnDriveD);
+  EXPECT_EQ(r.mixer, 0x80);
+  EXPECT_EQ(r.exit_status, 0);
 }
 
 // A run whose output DOS did not take in full ends with status 1, with the level set when
