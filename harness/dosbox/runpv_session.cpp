@@ -112,6 +112,8 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       run->mixer = std::stoi(rest, nullptr, 16);
     } else if (word == "KEYSLEFT") {
       run->keys_left = std::stoi(rest, nullptr, 16);
+    } else if (word == "KEYCURSOR") {
+      run->key_cursor = std::stoi(rest, nullptr, 16);
     } else if (word == "PIXELS") {
       run->lit_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "PATTERN") {

@@ -76,6 +76,8 @@ struct DosRun {
   int calls_after_end = -1;      // DOS calls of the run once DOS was ending it
   int unchecked_breaks = -1;  // breaks met in a cooked device write with break checking off
   int waiting_break = -1;     // left for the caller: 0 none, 1 a Ctrl-C key, 2 DOS's break flag
+  int key_cursor = -1;        // KEYS runs: the active page's cursor record (row << 8 | column)
+                              // as the key was typed
 };
 
 /// Cases RUNPV runs under one DOS version (DOSBox's VER SET before it).

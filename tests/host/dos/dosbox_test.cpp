@@ -663,6 +663,41 @@ std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
   return cases;
 }
 
+// ---- The key wait ----
+
+const std::string kNoRoomBlaster = "BLASTER=A220 " + std::string(3000, 'x');
+// "Hit any key to return to system" on row 5 of a run-time error from row 2: its last
+// character in column 30, the recorded cursor after it in column 31.
+constexpr int kPromptEndCell = 30;
+constexpr int kAfterThePrompt = 0x0500 | (kPromptEndCell + 1);
+
+// A run-time error at the console from row 2 whose key wait Enter ends `key_ticks` ticks
+// into the run.
+DosCase key_wait(const char* name, int key_ticks) {
+  return {.name = name, .environment = {kNoRoomBlaster}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+          .key_ticks = key_ticks};
+}
+
+// The early x typed `ticks` ticks after the prompt's last character is on the screen.
+DosCase x_after_the_prompt(const char* name, int ticks) {
+  DosCase c = key_wait(name, 10);
+  c.early_key_ticks = ticks;
+  char line[32];
+  std::snprintf(line, sizeof line, "EARLYWATCH 5 %X\r\n", kPromptEndCell);
+  c.directives = line;
+  return c;
+}
+
+// Key waits on display page 1 and in a graphics mode, and keys placed to the tick after
+// the prompt: each lasts until its Enter, some tenths of a second, so they have a DOSBox
+// start of their own.
+std::vector<DosCase> key_wait_cases() {
+  DosCase page = key_wait("P1KEY", 8), graphics = key_wait("G12KEY", 8);
+  page.directives = text_page_line(3, 1);
+  graphics.graphics_mode = 0x12;
+  return {page, graphics, x_after_the_prompt("PAUSE3", 3), x_after_the_prompt("PAUSE4", 4)};
+}
+
 // The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
 // pages, exact blocks and junk in the registers at entry.
 std::vector<CaseFile> further_case_files() {
@@ -754,6 +789,9 @@ class PipvolInDosbox : public testing::Test {
                           .machine = {.card = 0x220},
                           .marker = kSentinel});
     }
+    Session key_waits{
+        .files = {{.name = "KEYWAITS", .cases = key_wait_cases()}}, .machine = {.card = 0x220}, .marker = kSentinel};
+    sessions.push_back(key_waits);
     Session at_240{.files = {one("B240", "5 0",
                                  {.name = "TYPICAL", .environment = {"BLASTER=A240 I7 D1 H5 P330 T6"}, .tail = " 2"})},
                    .machine = {.card = 0x240},
@@ -977,6 +1015,49 @@ TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
   EXPECT_EQ(r.exit_status, 1);
 }
 
+// While the key wait waits, the BIOS's cursor record for the active page stands right
+// after the prompt, as after every character written: between line ends this is the one
+// moment another program (a resident one, say) sees it. From row 2 and from the bottom
+// row (the prompt on the window's last row, 23, until the line end after the wait
+// scrolls it up); on page 1; in a graphics mode, where the BIOS draws the characters.
+TEST_F(PipvolInDosbox, KeyWaitFindsTheCursorRecordAfterThePrompt) {
+  struct Row {
+    const char* name;
+    int record;
+  };
+  const Row rows[] = {
+      {"KEYWAIT", kAfterThePrompt}, {"KEYPAUSE", kAfterThePrompt}, {"PAUSE3", kAfterThePrompt},
+      {"P1KEY", kAfterThePrompt},   {"G12KEY", kAfterThePrompt},   {"KEYLAST", 0x1700 | (kPromptEndCell + 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    EXPECT_EQ(r.key_cursor, row.record) << std::hex << r.key_cursor;
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
+// The short pause before the wait lasts three timer ticks after the prompt: a key typed at
+// the third tick after the prompt's last character reached the screen counts as typed
+// before the wait and is dropped, so that the Enter after it ends the wait; one typed at
+// the fourth ends the wait itself and leaves the Enter over.
+TEST_F(PipvolInDosbox, KeyWaitPausesThreeTicksAfterThePrompt) {
+  struct Row {
+    const char* name;
+    int keys_left;
+  };
+  const Row rows[] = {{"PAUSE3", 0}, {"PAUSE4", 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    ASSERT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
+    EXPECT_EQ(r.keys_left, row.keys_left);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
 TEST_F(PipvolInDosbox, RunTimeErrorWithInputNotTheConsoleDoesNotWait) {
   // NUL, a character device that is not the console, and a file on drive D. A wait would
   // never end: no key is typed.
@@ -1145,6 +1226,7 @@ void expect_strict_output(const DosRun& r, const DosCase& c, const std::string& 
     EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
     EXPECT_EQ(r.rows[6], (break_met ? "^C" + std::string(78, 'g') : std::string(80, 'g')));
     EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(r.key_cursor, kAfterThePrompt) << std::hex << r.key_cursor;
   } else if (output == kReportHead) {
     ASSERT_EQ(r.output.size(), kReportHead.size() + 9 + 2) << r.output;
     EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
