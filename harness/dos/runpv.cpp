@@ -59,6 +59,8 @@
 //                          the program's segment prefix says it got (BLOCK line)
 //   UPPER word             the upper halves of the 32-bit general registers, ESP's too,
 //                          hold this word (hex, not 0) at EXEC
+//   DOWN                   the direction flag set at EXEC (string instructions run
+//                          downwards), which DOS does not promise the program clear
 //   EARLYWATCH row column  with KEYS: the early key's ticks count from the first timer tick
 //                          that finds the text cell (row, column) of page 0 (hex, from 0)
 //                          holding another character than at the run's start, so that the
@@ -89,6 +91,7 @@
 [[gnu::used]] uint16_t exec_return_sp;
 [[gnu::used]] uint16_t exec_return_ds;
 [[gnu::used]] uint16_t exec_upper_halves;
+[[gnu::used]] uint8_t exec_direction_down;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
 [[gnu::used]] uint16_t key_to_type;
@@ -161,6 +164,7 @@ struct Case {
   uint8_t page_mode, page;
   uint16_t block;  // paragraphs, 0: none
   uint16_t upper_halves;  // 0: as this program leaves them
+  bool direction_down;    // DOWN
   bool early_watch;       // EARLYWATCH: the early key counts from a change of this cell
   uint8_t watch_row, watch_column;
 };
@@ -551,6 +555,7 @@ void run_case(uint16_t results) {
   if (current.block != 0) set_up_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
   exec_upper_halves = current.upper_halves;
+  exec_direction_down = current.direction_down;
   strict_settings = current.strict;
   install_strict_dos();
   uint16_t device_before = output_device_information();
@@ -825,6 +830,8 @@ extern "C" [[noreturn]] void dos_main() {
       next_number(argument, &current.block);
     } else if (starts(line, "UPPER")) {
       next_number(argument, &current.upper_halves);
+    } else if (starts(line, "DOWN")) {
+      current.direction_down = true;
     } else if (starts(line, "EARLYWATCH")) {
       uint16_t row, column;
       next_number(next_number(argument, &row), &column);

@@ -657,6 +657,20 @@ const std::vector<RunExpectation>& junk_register_table() {
   return table;
 }
 
+// The direction flag set at EXEC: DOS does not promise it clear, and DOSBox passes on the
+// caller's. The start-up clears the zero-initialised data with a string instruction.
+const std::vector<RunExpectation>& direction_flag_table() {
+  static const std::vector<RunExpectation> table = [] {
+    DosCase level{.name = "DOWNLVL", .environment = {kSb}, .tail = " 2"}, usage{.name = "DOWNUSE", .tail = ""};
+    for (DosCase* c : {&level, &usage}) c->directives = "DOWN\r\n";
+    return std::vector<RunExpectation>{
+        {.run = level, .output = confirmation('2'), .exit_status = 0, .mixer = 0x80},
+        {.run = usage, .output = kNoVariable + kUsage, .exit_status = 0, .mixer = kSentinel},
+    };
+  }();
+  return table;
+}
+
 std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
   std::vector<DosCase> cases;
   for (const RunExpectation& e : table) cases.push_back(e.run);
@@ -699,9 +713,10 @@ std::vector<DosCase> key_wait_cases() {
 }
 
 // The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
-// pages, exact blocks and junk in the registers at entry.
+// pages, exact blocks and junk in the registers and the direction flag at entry.
 std::vector<CaseFile> further_case_files() {
   std::vector<DosCase> junk = cases_of(junk_register_table());
+  for (const DosCase& c : cases_of(direction_flag_table())) junk.push_back(c);
   DosCase console{.name = "JUNKSCR", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10};
   console.directives = kJunkUpperHalves;
   junk.push_back(console);
@@ -1624,6 +1639,13 @@ TEST_F(PipvolInDosbox, JunkInTheUpperRegisterHalvesAtEntryIsHarmless) {
   EXPECT_EQ(page.rows[5], known_row_with('f', 10, "PC speaker volume set to 3 "));
   EXPECT_EQ(page.cursor, "0600 0600");
   EXPECT_EQ(console.mixer, 0xC0);
+}
+
+TEST_F(PipvolInDosbox, DirectionFlagSetAtEntryIsHarmless) {
+  for (const RunExpectation& e : direction_flag_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
+  }
 }
 
 }  // namespace
