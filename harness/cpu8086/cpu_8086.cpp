@@ -28,6 +28,8 @@ constexpr uint8_t kShiftCountMask = 0x1F;
 
 constexpr uint16_t kAuxiliaryCarryBit = 0x10;
 
+constexpr uint8_t kSingleStep = 1;  // the interrupt the trap flag raises
+
 }  // namespace
 
 Cpu8086::Cpu8086(Processor processor, uint16_t segment, uint16_t flags, uint8_t fill)
@@ -185,6 +187,21 @@ Cpu8086::Step Cpu8086::unknown(const std::string& what) {
 }
 
 Cpu8086::Step Cpu8086::step() {
+  bool trapping = (flags_ & kTrap) != 0;
+  Step ran = execute();
+  return ran == Step::kRan && trapping ? interrupt(kSingleStep) : ran;
+}
+
+Cpu8086::Step Cpu8086::interrupt(uint8_t number) {
+  interrupt_number_ = number;
+  push(flags_);
+  push(segment_);
+  push(ip_);
+  flags_ = static_cast<uint16_t>(flags_ & ~(kTrap | kInterruptEnable));
+  return Step::kInterrupt;
+}
+
+Cpu8086::Step Cpu8086::execute() {
   uint16_t start = ip_;
   uint8_t opcode = fetch();
   char name[32];
@@ -289,12 +306,7 @@ Cpu8086::Step Cpu8086::step() {
       return Step::kRan;
     }
     case 0xCD:
-      interrupt_number_ = fetch();
-      push(flags_);
-      push(segment_);
-      push(ip_);
-      flags_ = static_cast<uint16_t>(flags_ & ~(kTrap | kInterruptEnable));
-      return Step::kInterrupt;
+      return interrupt(fetch());
     case 0xD2:
     case 0xD3:
       if (!register_operands(rm, reg, is_word)) return stop(" with a memory operand");

@@ -34,7 +34,9 @@ class Cpu8086 {
   Cpu8086(Processor processor, uint16_t segment, uint16_t flags, uint8_t fill);
 
   /// Runs the instruction at IP. kInterrupt: an INT has pushed FLAGS, CS and IP and left
-  /// its number in interrupt_number(); the handler ends with return_from_interrupt().
+  /// its number in interrupt_number(); the handler ends with return_from_interrupt(). An
+  /// instruction that starts with the trap flag set is followed by INT 1, as on each of the
+  /// three (single-stepping: a POPF that sets the flag traps after the next instruction).
   /// kUnknown: nothing ran, and stop_reason() says what was met.
   Step step();
   /// The IRET of an interrupt handler: pops IP, CS and FLAGS.
@@ -64,6 +66,8 @@ class Cpu8086 {
     unsigned reg;  // a word or byte register number, or the operation of a group opcode
   };
 
+  Step execute();
+  Step interrupt(uint8_t number);
   uint8_t fetch();
   uint16_t fetch_word();
   bool register_operands(Operand& rm, Operand& reg, bool is_word);

@@ -3,13 +3,12 @@
 
 #include <cstdio>
 
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 namespace {
 
 constexpr uint16_t kProgramSegment = 0x0800;  // where a DOS with a few drivers loads it
 constexpr uint16_t kEntry = 0x0100;
-constexpr uint16_t kDosStackTop = 0xFFFE;     // SP as DOS sets it, whatever the block's size
 constexpr uint16_t kDosFlags = 0x0202;        // interrupts enabled
 constexpr uint8_t kUnloaded = 0xF4;  // HLT, which the interpreter does not run: a stray jump stops
 constexpr int kStepLimit = 10000;
@@ -22,9 +21,10 @@ constexpr uint8_t kExit = 0x4C;
 constexpr uint8_t kFirstDos2Call = 0x2F;  // DOS 1 has none of the calls from here on
 constexpr char kStringEnd = '$';
 
-// Registers as DOS leaves them at the start: the start-up must rely on none but SP.
-constexpr uint16_t kStartRegisters[] = {0x0000, 0x00FF, kProgramSegment, 0x0000,
-                                        kDosStackTop, 0x091C, 0x0100, 0xFFFE};
+// AX, CX, DX, BX, SP (set from the setup), BP, SI, DI as MS-DOS leaves them at the start,
+// and junk: the start-up must rely on none but SP.
+constexpr uint16_t kMsDosRegisters[] = {0x0000, 0x00FF, kProgramSegment, 0x0000, 0, 0x091C, 0x0100, 0xFFFE};
+constexpr uint16_t kJunkRegisters[] = {0xA5C3, 0x3C5A, 0x96E1, 0x1E69, 0, 0x7B2D, 0xD2B4, 0x4D87};
 
 std::string hex(unsigned value) {
   char text[8];
@@ -85,9 +85,11 @@ StartupRun run_startup(const StartupSetup& setup) {
   cpu.load(psp::kInt20, {static_cast<uint8_t>(psp::kInt20Instruction), static_cast<uint8_t>(psp::kInt20Instruction >> 8)});
   cpu.load(psp::kMemoryTop, {static_cast<uint8_t>(top), static_cast<uint8_t>(top >> 8)});
   cpu.load(kEntry, setup.image);
+  const uint16_t* registers = setup.registers == EntryRegisters::kJunk ? kJunkRegisters : kMsDosRegisters;
   for (unsigned r = 0; r < 8; ++r) {
-    cpu.set_word(static_cast<Cpu8086::Register>(r), kStartRegisters[r]);
+    cpu.set_word(static_cast<Cpu8086::Register>(r), registers[r]);
   }
+  cpu.set_word(Cpu8086::kSp, setup.sp);
   cpu.set_ip(kEntry);
 
   bool going = true;

@@ -17,12 +17,23 @@ struct DosVersion {
   uint8_t minor;
 };
 
+/// The registers at the entry. DOS defines SP alone for the program (AX holds the FCB
+/// drives' validity): what else MS-DOS leaves there is a habit that another DOS or a
+/// loader need not share.
+enum class EntryRegisters {
+  kAsMsDos,  // AX = BX = 0, CX = 00FFh, DX = the segment, BP = 091Ch, SI = 0100h, DI = FFFEh
+  kJunk,     // every one but SP junk
+};
+
 struct StartupSetup {
   std::vector<uint8_t> image;  // the .COM file, loaded at offset 100h
   Processor processor;
   DosVersion dos;
   uint16_t block_paragraphs;  // the program's memory block, its segment prefix included
   uint16_t stop_at;           // the run ends on reaching this offset
+  EntryRegisters registers = EntryRegisters::kAsMsDos;
+  uint16_t sp = 0xFFFE;       // as DOS sets it whatever the block's size; a loader may set it
+                              // lower, inside the block
 };
 
 enum class Ending {
@@ -42,5 +53,5 @@ struct StartupRun {
 };
 
 /// Loads `setup.image` into a fresh segment behind a program segment prefix whose word at
-/// offset 2 is the block's top, and runs it from 100h with SP = FFFEh until it ends.
+/// offset 2 is the block's top, and runs it from 100h with `setup.sp` until it ends.
 StartupRun run_startup(const StartupSetup& setup);

@@ -146,6 +146,8 @@ extern "C" char exec_return[];
 /// Not 0: the upper half of every 32-bit general register at EXEC (ESP's too), as a
 /// caller that uses them might leave them; DOS promises the program only the lower halves.
 extern "C" uint16_t exec_upper_halves;
+/// Not 0: the direction flag set at EXEC, which DOS does not promise the program clear.
+extern "C" uint8_t exec_direction_down;
 
 /// Runs `program` with `parameters`; false when DOS could not start it. EXEC in DOS 2
 /// keeps no register but CS:IP, so the stack and segments are put back by hand.
@@ -167,9 +169,15 @@ inline bool dos_exec(const char* program, const ExecParameters* parameters) {
       ".endr\n\t"
       "sti\n"
       "1:\n\t"
+      "cmpb $0, %%cs:exec_direction_down\n\t"
+      "je 2f\n\t"
+      "std\n"
+      "2:\n\t"
       "int $0x21\n"
       ".globl exec_return\n"
       "exec_return:\n\t"
+      // The compiled code counts on the direction flag clear, whatever the run left.
+      "cld\n\t"
       "mov %%sp, %%cs:exec_return_sp\n\t"
       "mov %%ds, %%cs:exec_return_ds\n\t"
       "cli\n\t"

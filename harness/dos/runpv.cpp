@@ -59,8 +59,17 @@
 //                          the program's segment prefix says it got (BLOCK line)
 //   UPPER word             the upper halves of the 32-bit general registers, ESP's too,
 //                          hold this word (hex, not 0) at EXEC
+//   DOWN                   the direction flag set at EXEC (string instructions run
+//                          downwards), which DOS does not promise the program clear
+//   EARLYWATCH row column  with KEYS: the early key's ticks count from the first timer tick
+//                          that finds the text cell (row, column) of page 0 (hex, from 0)
+//                          holding another character than at the run's start, so that the
+//                          key is placed to the tick after the run has written there; the
+//                          key is not typed at all when the cell never changes
 // A case's name goes to RESULTS as START name before the case is set up, and its record
 // follows once the run is over; a START with no record after it is the case that hung.
+// A KEYS run's record gives the cursor the BIOS recorded for the active page as KEYS typed
+// its key (KEYCURSOR line).
 // Every record gives handle 1's device information before and after the run and at the
 // caller's break handler, the function 4401h calls on handle 1 (DEVICE line), the break
 // left waiting for the caller's next call that looks for one (WAITING line), the DOS calls
@@ -73,7 +82,7 @@
 #include "app/mixer.h"
 #include "harness/dos/helper_text.h"
 #include "harness/dos/strict_dos.h"
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 // Reached only from the EXEC call's and the timer hook's assembly.
 [[gnu::used]] uint16_t exec_saved_sp;
@@ -82,11 +91,16 @@
 [[gnu::used]] uint16_t exec_return_sp;
 [[gnu::used]] uint16_t exec_return_ds;
 [[gnu::used]] uint16_t exec_upper_halves;
+[[gnu::used]] uint8_t exec_direction_down;
 extern "C" {
 [[gnu::used]] volatile uint16_t key_countdown;
 [[gnu::used]] uint16_t key_to_type;
 [[gnu::used]] volatile uint16_t early_key_countdown;
 [[gnu::used]] uint16_t early_key;
+[[gnu::used]] volatile uint8_t early_key_watching;  // the count waits for the cell to change
+[[gnu::used]] uint16_t early_watch_offset;           // the cell's character in text memory ...
+[[gnu::used]] uint8_t early_watch_byte;              // ... and what it held at the start
+[[gnu::used]] volatile uint16_t key_cursor_record;   // as the key was typed
 [[gnu::used]] FarPointer previous_timer_tick;
 void key_timer_handler();
 }
@@ -150,6 +164,9 @@ struct Case {
   uint8_t page_mode, page;
   uint16_t block;  // paragraphs, 0: none
   uint16_t upper_halves;  // 0: as this program leaves them
+  bool direction_down;    // DOWN
+  bool early_watch;       // EARLYWATCH: the early key counts from a change of this cell
+  uint8_t watch_row, watch_column;
 };
 Case current;
 
@@ -507,6 +524,10 @@ void run_case(uint16_t results) {
     while (bios_key_waiting()) bios_read_key();
     early_key = kEarlyKey;
     early_key_countdown = current.early_key_ticks;
+    early_key_watching = current.early_watch;
+    early_watch_offset = static_cast<uint16_t>((current.watch_row * kColumns + current.watch_column) * 2);
+    early_watch_byte = peek_far(kVideoText, early_watch_offset);
+    key_cursor_record = 0;
     if (current.early_key_ticks == 0) bios_store_key(kEarlyKey);
     previous_timer_tick = dos_vector(kTimerTickVector);
     key_to_type = current.key;
@@ -534,6 +555,7 @@ void run_case(uint16_t results) {
   if (current.block != 0) set_up_exact_block();
   if (current.text_mode != 0) bios_set_video_mode(current.text_mode);
   exec_upper_halves = current.upper_halves;
+  exec_direction_down = current.direction_down;
   strict_settings = current.strict;
   install_strict_dos();
   uint16_t device_before = output_device_information();
@@ -577,8 +599,10 @@ void run_case(uint16_t results) {
   if (strict_record.ending != 0) status = static_cast<uint16_t>(strict_record.ending << 8 | (status & 0xFF));
   uint8_t keys_left = 0;
   if (current.key_ticks != 0) {
-    while (key_countdown != 0 || early_key_countdown != 0) {
+    // An early key whose cell the run never wrote is never typed.
+    while (key_countdown != 0 || (early_key_countdown != 0 && early_key_watching == 0)) {
     }
+    early_key_countdown = 0;
     dos_set_vector(kTimerTickVector, previous_timer_tick);
     for (; bios_key_waiting(); ++keys_left) bios_read_key();
   }
@@ -650,6 +674,7 @@ void run_case(uint16_t results) {
   }
   if (current.key_ticks != 0) {
     add_record("KEYSLEFT", {keys_left}, 2);
+    add_record("KEYCURSOR", {key_cursor_record}, 4);
   }
   if (current.sandwich != 0) {
     add_record("PATTERN", {changed}, 4);
@@ -805,6 +830,14 @@ extern "C" [[noreturn]] void dos_main() {
       next_number(argument, &current.block);
     } else if (starts(line, "UPPER")) {
       next_number(argument, &current.upper_halves);
+    } else if (starts(line, "DOWN")) {
+      current.direction_down = true;
+    } else if (starts(line, "EARLYWATCH")) {
+      uint16_t row, column;
+      next_number(next_number(argument, &row), &column);
+      current.early_watch = true;
+      current.watch_row = static_cast<uint8_t>(row);
+      current.watch_column = static_cast<uint8_t>(column);
     }
   }
   dos_close(input);

@@ -3,7 +3,7 @@
 // character and attribute in reading order.
 // dos harness: 16-bit real mode.
 #include "harness/dos/helper_text.h"
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 namespace {
 

@@ -39,6 +39,15 @@
 
         .globl  strict_dos_int21
 strict_dos_int21:
+        # Function 33h beyond 3300h and 3301h (DOS 4's get-and-set, say) is a call that
+        # DOS 2.10, the least PIPVOL runs on, does not serve: counted from any caller, a
+        # handler's too, since DOSBox serves it all the same.
+        cmp     $0x33, %ah
+        jne     .Lknown_call
+        cmp     $0x01, %al
+        jbe     .Lknown_call
+        incw    %cs:strict_calls_unknown
+.Lknown_call:
         # The harness's own calls, and those of a handler the hook has called, go
         # straight on to DOS; from inside INT 24h DOS serves only functions 01h to 0Ch,
         # 30h and 59h (any other would run on the stack of the call that met the error),

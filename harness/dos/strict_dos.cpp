@@ -4,7 +4,7 @@
 #include "harness/dos/strict_dos.h"
 
 #include "harness/dos/dos_calls.h"
-#include "host/dos/data_areas.h"
+#include "harness/dos/data_areas.h"
 
 StrictDosSettings strict_settings;
 StrictDosRecord strict_record;
@@ -36,6 +36,7 @@ extern "C" {
 [[gnu::used]] uint8_t strict_caller_kind;
 [[gnu::used]] uint8_t strict_in_critical;         // INT 24h is running
 [[gnu::used]] uint16_t strict_calls_in_critical;  // calls from it that DOS does not serve
+[[gnu::used]] uint16_t strict_calls_unknown;      // calls that DOS 2.10 does not know
 extern uint8_t strict_stack_top[];
 void strict_dos_int21();
 void strict_caller_break();
@@ -71,6 +72,9 @@ constexpr uint8_t kCharacterDevice = 0x80;
 constexpr uint8_t kOnWrite = 0x01;
 constexpr uint16_t kWriteFault = 0x0A;
 constexpr uint8_t kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3;
+// AL names the drive of a disk error only; for a character device it holds whatever DOS
+// left there. Not an answer, so a handler that never sets AL is seen.
+constexpr uint8_t kNoDrive = 0xA5;
 constexpr uint8_t kFailAllowed = 0x08, kRetryAllowed = 0x10, kIgnoreAllowed = 0x20;
 constexpr uint16_t kFailedOnCriticalError = 0x53;  // the extended error of a failed call
 constexpr uint16_t kAccessDenied = 0x05;
@@ -175,7 +179,7 @@ uint8_t lose_write(DosCall* call) {
 uint8_t raise_critical_error(DosCall* call) {
   uint8_t allowed = strict_settings.before_dos31 ? 0 : strict_settings.critical_allowed;
   uint8_t ah = static_cast<uint8_t>(kCharacterDevice | allowed | kOnWrite);
-  call->eax = with_low(call->eax, static_cast<uint16_t>(ah << 8));
+  call->eax = with_low(call->eax, static_cast<uint16_t>(ah << 8 | kNoDrive));
   call->edi = with_low(call->edi, kWriteFault);
   call->ebp = with_low(call->ebp, strict_segment);
   call->esi = with_low(call->esi, near_offset(&kPrinter));
@@ -321,6 +325,7 @@ void install_strict_dos() {
   strict_record.checking_at_write = 0xFF;
   strict_caller_kind = strict_settings.caller_kind;
   strict_calls_in_critical = 0;
+  strict_calls_unknown = 0;
   breaks_to_go = strict_settings.break_at;
   ending = false;
   output_writes = 0;
@@ -346,6 +351,7 @@ WaitingBreak take_waiting_break() {
 }
 
 void remove_strict_dos() {
+  strict_record.broken_conventions = static_cast<uint16_t>(strict_record.broken_conventions + strict_calls_unknown);
   dos_set_vector(kDosVector, strict_previous_dos);
   dos_set_vector(kBreakVector, previous_break);
   strict_break_pending = 0;

@@ -3,11 +3,12 @@
 // follows the documented conventions: "^C" to the console and INT 23h on a break found
 // during a character-device call in cooked mode (or any call while break checking is
 // on), INT 24h with the allowed answers of a device write fault, each answer acted on as
-// DOS 3.1 and later (or an older DOS) act on it, and only functions 01h to 0Ch, 30h and
-// 59h from inside INT 24h. It can stand handle 1 for a character device, keeping its
-// device information for functions 4400h and 4401h, and answer writes to handle 1 as a
-// full disk or a failing one does. It also stands for the caller: the break handler a
-// shell gives the programs it starts, which records how the break reached it.
+// DOS 3.1 and later (or an older DOS) act on it, only functions 01h to 0Ch, 30h and 59h
+// from inside INT 24h, and of function 33h only 3300h and 3301h, as DOS 2.10 has it. It
+// can stand handle 1 for a character device, keeping its device information for
+// functions 4400h and 4401h, and answer writes to handle 1 as a full disk or a failing
+// one does. It also stands for the caller: the break handler a shell gives the programs
+// it starts, which records how the break reached it.
 // dos harness: 16-bit real mode, a 386 or later.
 #pragma once
 #include <stdint.h>
@@ -46,7 +47,7 @@ struct StrictDosRecord {
   uint16_t critical_errors;     // INT 24h calls
   uint16_t answers[4];          // by the handler's answer: ignore, retry, abort, fail
   uint16_t broken_conventions;  // handler returns DOS could not have taken, DOS calls it
-                                // could not have served
+                                // could not have served, and calls DOS 2.10 does not know
   uint8_t ending;               // how the strict DOS ended the run: 0 it did not, 1 as
                                 // on a break, 2 as on a critical error's abort
   uint16_t caller_calls;        // the caller's break handler was called this often ...
@@ -88,5 +89,6 @@ uint16_t output_device_information();
 /// later run.
 WaitingBreak take_waiting_break();
 
-/// Puts both vectors back as they were before install_strict_dos().
+/// Puts both vectors back as they were before install_strict_dos(), and counts the calls
+/// DOS 2.10 does not know into the record's broken conventions.
 void remove_strict_dos();

@@ -44,7 +44,7 @@ std::string case_file(const std::vector<DosCase>& cases, int card, int marker) {
       std::snprintf(line, sizeof line, "SCREEN %X %X\r\n", c.row, c.column);
       text += line;
     } else {
-      text += "OUT " + c.name + ".OUT\r\n";
+      text += "OUT " + c.output_drive + c.name + ".OUT\r\n";
     }
     if (c.memory != 0) {
       std::snprintf(line, sizeof line, "MEM %X\r\n", c.memory);
@@ -112,6 +112,8 @@ std::map<std::string, DosRun> parse_results(const std::string& results,
       run->mixer = std::stoi(rest, nullptr, 16);
     } else if (word == "KEYSLEFT") {
       run->keys_left = std::stoi(rest, nullptr, 16);
+    } else if (word == "KEYCURSOR") {
+      run->key_cursor = std::stoi(rest, nullptr, 16);
     } else if (word == "PIXELS") {
       run->lit_pixels = std::stoi(rest, nullptr, 16);
     } else if (word == "PATTERN") {

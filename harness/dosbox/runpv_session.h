@@ -23,6 +23,9 @@ struct DosCase {
   int early_key_ticks = 0;  // the key typed this many ticks into the run, not before it
   std::string directives{};                // further RUNPV lines for this case, each ended by CR LF
   int break_checking = -1;                 // before the run: 1 on, 0 off, -1 as the case file alternates
+  std::string output_drive{};  // redirected runs: the output file on this drive ("D:") rather than the
+                               // current one, a drive the session's first commands mount on drive C's
+                               // folder, where the file is read back
 };
 
 /// One display page of a text-mode console run, as RUNPV reports it after the run.
@@ -73,6 +76,8 @@ struct DosRun {
   int calls_after_end = -1;      // DOS calls of the run once DOS was ending it
   int unchecked_breaks = -1;  // breaks met in a cooked device write with break checking off
   int waiting_break = -1;     // left for the caller: 0 none, 1 a Ctrl-C key, 2 DOS's break flag
+  int key_cursor = -1;        // KEYS runs: the active page's cursor record (row << 8 | column)
+                              // as the key was typed
 };
 
 /// Cases RUNPV runs under one DOS version (DOSBox's VER SET before it).

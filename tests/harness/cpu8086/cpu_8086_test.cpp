@@ -45,6 +45,22 @@ TEST(Cpu8086, FlagsTopFourBitsReadBackAsEachProcessorHoldsThem) {
   }
 }
 
+// The trap flag, set through POPF, raises INT 1 after the instruction that follows the
+// POPF: the start-up's processor check must never set it, or a debugger (DOS's own INT 1
+// does nothing) stops inside it.
+TEST(Cpu8086, TrapFlagSetThroughPopfTrapsAfterTheNextInstruction) {
+  // mov ax, 0100h; push ax; popf; mov cx, ax
+  Cpu8086 cpu = loaded(Processor::k386, {0xB8, 0x00, 0x01, 0x50, 0x9D, 0x89, 0xC1});
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(cpu.step(), Cpu8086::Step::kRan) << cpu.stop_reason();
+  ASSERT_EQ(cpu.step(), Cpu8086::Step::kInterrupt);
+  EXPECT_EQ(cpu.interrupt_number(), 1);
+  EXPECT_EQ(cpu.word(Cpu8086::kCx), 0x0100);  // the instruction ran first
+  EXPECT_EQ(cpu.flags() & Cpu8086::kTrap, 0);
+  cpu.return_from_interrupt();
+  EXPECT_EQ(cpu.ip(), kEntry + 7);
+  EXPECT_NE(cpu.flags() & Cpu8086::kTrap, 0);
+}
+
 struct UnknownCase {
   const char* what;
   std::vector<uint8_t> code;

@@ -419,6 +419,15 @@ const std::vector<DeviceCase>& device_table() {
   return table;
 }
 
+// Files on drive D, drive C's folder mounted again: DOS puts a file's drive in bits 0-5 of
+// its device information (3 for D), the bits where a character device says whether it is
+// the console, so only bit 7 tells a file from the console. Output to such a file goes to
+// the file; standard input from one is no console to wait at.
+const std::vector<std::string> kMountDriveD = {"MOUNT D ."};
+constexpr int kFileOnDriveD = 0x0003;
+
+const DosCase kOutputOnDriveD{.name = "FILED", .environment = {kSb}, .tail = " 2", .output_drive = "D:"};
+
 // The place of a run-time error report: the offset of SSSS:OOOO, or -1.
 int failure_offset(const std::string& output) {
   const std::string marker = " at address ";
@@ -648,16 +657,66 @@ const std::vector<RunExpectation>& junk_register_table() {
   return table;
 }
 
+// The direction flag set at EXEC: DOS does not promise it clear, and DOSBox passes on the
+// caller's. The start-up clears the zero-initialised data with a string instruction.
+const std::vector<RunExpectation>& direction_flag_table() {
+  static const std::vector<RunExpectation> table = [] {
+    DosCase level{.name = "DOWNLVL", .environment = {kSb}, .tail = " 2"}, usage{.name = "DOWNUSE", .tail = ""};
+    for (DosCase* c : {&level, &usage}) c->directives = "DOWN\r\n";
+    return std::vector<RunExpectation>{
+        {.run = level, .output = confirmation('2'), .exit_status = 0, .mixer = 0x80},
+        {.run = usage, .output = kNoVariable + kUsage, .exit_status = 0, .mixer = kSentinel},
+    };
+  }();
+  return table;
+}
+
 std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
   std::vector<DosCase> cases;
   for (const RunExpectation& e : table) cases.push_back(e.run);
   return cases;
 }
 
+// ---- The key wait ----
+
+const std::string kNoRoomBlaster = "BLASTER=A220 " + std::string(3000, 'x');
+// "Hit any key to return to system" on row 5 of a run-time error from row 2: its last
+// character in column 30, the recorded cursor after it in column 31.
+constexpr int kPromptEndCell = 30;
+constexpr int kAfterThePrompt = 0x0500 | (kPromptEndCell + 1);
+
+// A run-time error at the console from row 2 whose key wait Enter ends `key_ticks` ticks
+// into the run.
+DosCase key_wait(const char* name, int key_ticks) {
+  return {.name = name, .environment = {kNoRoomBlaster}, .tail = " 1", .console = true, .row = 2, .memory = 0x160,
+          .key_ticks = key_ticks};
+}
+
+// The early x typed `ticks` ticks after the prompt's last character is on the screen.
+DosCase x_after_the_prompt(const char* name, int ticks) {
+  DosCase c = key_wait(name, 10);
+  c.early_key_ticks = ticks;
+  char line[32];
+  std::snprintf(line, sizeof line, "EARLYWATCH 5 %X\r\n", kPromptEndCell);
+  c.directives = line;
+  return c;
+}
+
+// Key waits on display page 1 and in a graphics mode, and keys placed to the tick after
+// the prompt: each lasts until its Enter, some tenths of a second, so they have a DOSBox
+// start of their own.
+std::vector<DosCase> key_wait_cases() {
+  DosCase page = key_wait("P1KEY", 8), graphics = key_wait("G12KEY", 8);
+  page.directives = text_page_line(3, 1);
+  graphics.graphics_mode = 0x12;
+  return {page, graphics, x_after_the_prompt("PAUSE3", 3), x_after_the_prompt("PAUSE4", 4)};
+}
+
 // The case files added to the session at 0x220 beside MAIN: scrolling consoles, display
-// pages, exact blocks and junk in the registers at entry.
+// pages, exact blocks and junk in the registers and the direction flag at entry.
 std::vector<CaseFile> further_case_files() {
   std::vector<DosCase> junk = cases_of(junk_register_table());
+  for (const DosCase& c : cases_of(direction_flag_table())) junk.push_back(c);
   DosCase console{.name = "JUNKSCR", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10};
   console.directives = kJunkUpperHalves;
   junk.push_back(console);
@@ -673,6 +732,7 @@ class PipvolInDosbox : public testing::Test {
     std::vector<DosCase> main;
     for (const Expectation& e : redirected_table()) main.push_back(e.run);
     main.push_back({.name = "SCREEN", .environment = {kSb}, .tail = " 3", .console = true, .row = 5, .column = 10});
+    main.push_back({.name = "ODDCOL", .environment = {kSb}, .tail = " 3", .console = true, .row = 7, .column = 33});
     main.push_back({.name = "BOTTOM", .tail = " 1", .console = true, .row = 24});
     main.push_back({.name = "FIT", .environment = {kSb}, .tail = " 2", .console = true, .row = 3, .column = 60});
     main.push_back({.name = "FULLROW", .environment = {kSb}, .tail = "", .console = true, .row = 10});
@@ -711,6 +771,7 @@ class PipvolInDosbox : public testing::Test {
     };
     Session at_220{.files = {{.name = "MAIN", .cases = main},
                              one("DOS20", "2 0", {.name = "DOS20", .environment = {kSb}, .tail = " 2"}),
+                             one("DOS209", "2 9", {.name = "DOS209", .environment = {kSb}, .tail = " 2"}),
                              one("DOS10", "1 0", {.name = "DOS10", .environment = {kSb}, .tail = " 2"}),
                              one("DOS210", "2 10", {.name = "DOS210", .environment = {kSb}, .tail = " 2"}),
                              {.name = "SMALL", .cases = small_memory_and_mode_cases()},
@@ -724,7 +785,16 @@ class PipvolInDosbox : public testing::Test {
     further_220.files.push_back({.name = "LOST", .cases = lost_output_cases()});
     std::vector<DosCase> devices;
     for (const DeviceCase& c : device_table()) devices.push_back(c.run);
+    devices.push_back(kOutputOnDriveD);
+    devices.push_back({.name = "NOKEYD",
+                       .environment = {"BLASTER=A220 " + std::string(3000, 'x')},
+                       .tail = " 1",
+                       .console = true,
+                       .row = 2,
+                       .memory = 0x160,
+                       .directives = "STDIN D:RUNPV.COM\r\n"});
     further_220.files.push_back({.name = "DEVICES", .cases = devices});
+    further_220.first_commands = kMountDriveD;
     // A session for each caller's handler: the key waits make these the longest runs.
     std::vector<Session> sessions = other_adapter_sessions();
     for (const CallerHandler& handler : kCallerHandlers) {
@@ -734,6 +804,9 @@ class PipvolInDosbox : public testing::Test {
                           .machine = {.card = 0x220},
                           .marker = kSentinel});
     }
+    Session key_waits{
+        .files = {{.name = "KEYWAITS", .cases = key_wait_cases()}}, .machine = {.card = 0x220}, .marker = kSentinel};
+    sessions.push_back(key_waits);
     Session at_240{.files = {one("B240", "5 0",
                                  {.name = "TYPICAL", .environment = {"BLASTER=A240 I7 D1 H5 P330 T6"}, .tail = " 2"})},
                    .machine = {.card = 0x240},
@@ -801,7 +874,7 @@ TEST_F(PipvolInDosbox, EveryRunGivesBackBreakCheckingAndVectors) {
     EXPECT_TRUE(r.vectors_same) << "changed: " << r.changed_vectors;
     EXPECT_EQ(r.memory_after, r.memory_before);
     ASSERT_EQ(r.faults.size(), 7u);
-    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+    EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or a call DOS could not serve";
     // DOS goes on to the caller once the run has ended, and INT 22h says so again. Only
     // after an abort does the end go through PIPVOL, which gives the caller's state back.
     EXPECT_TRUE(r.end_vector_home);
@@ -866,6 +939,13 @@ TEST_F(PipvolInDosbox, ConsoleLineGoesWhereTheCursorWas) {
   EXPECT_EQ(r.rows[6], std::string(80, 'g'));
   EXPECT_EQ(r.cursor, "0600 0600");  // row 6, column 0: display and BIOS record agree
   EXPECT_EQ(r.mixer, 0xC0);
+  // An odd column, whose lowest bit the start must keep.
+  const DosRun& odd = run("ODDCOL");
+  ASSERT_EQ(odd.rows.size(), 25u);
+  EXPECT_EQ(odd.rows[7], known_row_with('h', 33, "PC speaker volume set to 3 "));
+  EXPECT_EQ(odd.rows[8], known_row('a', 8));
+  EXPECT_EQ(odd.cursor, "0800 0800");
+  EXPECT_EQ(odd.mixer, 0xC0);
 }
 
 TEST_F(PipvolInDosbox, BottomRowStartScrollsTheWindowAndLeavesTheLastRow) {
@@ -950,21 +1030,73 @@ TEST_F(PipvolInDosbox, RunTimeErrorAtTheConsoleWaitsForAFreshKey) {
   EXPECT_EQ(r.exit_status, 1);
 }
 
+// While the key wait waits, the BIOS's cursor record for the active page stands right
+// after the prompt, as after every character written: between line ends this is the one
+// moment another program (a resident one, say) sees it. From row 2 and from the bottom
+// row (the prompt on the window's last row, 23, until the line end after the wait
+// scrolls it up); on page 1; in a graphics mode, where the BIOS draws the characters.
+TEST_F(PipvolInDosbox, KeyWaitFindsTheCursorRecordAfterThePrompt) {
+  struct Row {
+    const char* name;
+    int record;
+  };
+  const Row rows[] = {
+      {"KEYWAIT", kAfterThePrompt}, {"KEYPAUSE", kAfterThePrompt}, {"PAUSE3", kAfterThePrompt},
+      {"P1KEY", kAfterThePrompt},   {"G12KEY", kAfterThePrompt},   {"KEYLAST", 0x1700 | (kPromptEndCell + 1)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    EXPECT_EQ(r.key_cursor, row.record) << std::hex << r.key_cursor;
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
+// The short pause before the wait lasts three timer ticks after the prompt: a key typed at
+// the third tick after the prompt's last character reached the screen counts as typed
+// before the wait and is dropped, so that the Enter after it ends the wait; one typed at
+// the fourth ends the wait itself and leaves the Enter over.
+TEST_F(PipvolInDosbox, KeyWaitPausesThreeTicksAfterThePrompt) {
+  struct Row {
+    const char* name;
+    int keys_left;
+  };
+  const Row rows[] = {{"PAUSE3", 0}, {"PAUSE4", 1}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const DosRun& r = run(row.name);
+    ASSERT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
+    EXPECT_EQ(r.keys_left, row.keys_left);
+    EXPECT_EQ(r.exit_status, 1);
+  }
+}
+
 TEST_F(PipvolInDosbox, RunTimeErrorWithInputNotTheConsoleDoesNotWait) {
-  const DosRun& r = run("NOKEYIN");
-  ASSERT_EQ(r.rows.size(), 25u);
-  EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
-  EXPECT_EQ(r.rows[4], std::string(80, 'e'));
-  EXPECT_EQ(r.rows[5], std::string(80, 'f'));
-  EXPECT_EQ(r.cursor, "0400 0400");
-  EXPECT_EQ(r.exit_status, 1);
+  // NUL, a character device that is not the console, and a file on drive D. A wait would
+  // never end: no key is typed.
+  for (const char* name : {"NOKEYIN", "NOKEYD"}) {
+    SCOPED_TRACE(name);
+    const DosRun& r = run(name);
+    ASSERT_EQ(r.rows.size(), 25u);
+    EXPECT_EQ(r.rows[3].substr(0, kReportText.size()), kReportText);
+    EXPECT_EQ(r.rows[4], std::string(80, 'e'));
+    EXPECT_EQ(r.rows[5], std::string(80, 'f'));
+    EXPECT_EQ(r.cursor, "0400 0400");
+    EXPECT_EQ(r.exit_status, 1);
+  }
 }
 
 TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {
-  const DosRun& v2 = run("DOS20");
-  EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
-  EXPECT_EQ(v2.exit_status, 1);
-  EXPECT_EQ(v2.mixer, kSentinel);
+  // DOS 2.0, and 2.09 just below the least version, whose minor number is below 10.
+  for (const char* name : {"DOS20", "DOS209"}) {
+    SCOPED_TRACE(name);
+    const DosRun& v2 = run(name);
+    EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
+    EXPECT_EQ(v2.exit_status, 1);
+    EXPECT_EQ(v2.mixer, kSentinel);
+  }
   const DosRun& v1 = run("DOS10");
   EXPECT_TRUE(v1.started);
   EXPECT_EQ(v1.output, "");
@@ -1109,6 +1241,7 @@ void expect_strict_output(const DosRun& r, const DosCase& c, const std::string& 
     EXPECT_EQ(r.rows[5], "Hit any key to return to system" + std::string(49, 'f'));
     EXPECT_EQ(r.rows[6], (break_met ? "^C" + std::string(78, 'g') : std::string(80, 'g')));
     EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(r.key_cursor, kAfterThePrompt) << std::hex << r.key_cursor;
   } else if (output == kReportHead) {
     ASSERT_EQ(r.output.size(), kReportHead.size() + 9 + 2) << r.output;
     EXPECT_EQ(r.output.substr(0, kReportHead.size()), kReportHead);
@@ -1240,7 +1373,7 @@ TEST_F(PipvolInDosbox, CriticalErrorsLeaveBreakCheckingAsTheCallerHadIt) {
       EXPECT_EQ(r.faults[1], c.errors);
       EXPECT_EQ(r.faults[2], c.errors);  // every one answered "ignore"
       EXPECT_EQ(r.faults[3] + r.faults[4] + r.faults[5], 0);
-      EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or called DOS where it may not";
+      EXPECT_EQ(r.faults[6], 0) << "a handler returned in a way DOS could not take, or a call DOS could not serve";
       if (c.device >= 0) {
         EXPECT_EQ(r.device_before, c.device);
         EXPECT_EQ(r.device_at_write, c.device | kRawBit);
@@ -1271,6 +1404,16 @@ TEST_F(PipvolInDosbox, OnlyCharacterDevicesOtherThanTheConsoleGoRaw) {
       EXPECT_EQ(r.device_at_write, c.device | kRawBit);
     }
   }
+}
+
+TEST_F(PipvolInDosbox, OutputToAFileOnAnyDriveIsRedirected) {
+  const DosRun& r = run(kOutputOnDriveD.name);
+  EXPECT_EQ(r.device_before, kFileOnDriveD);
+  EXPECT_EQ(r.output, kConfirmation2);
+  EXPECT_EQ(r.device_sets, 0);
+  EXPECT_EQ(r.device_after, kFileOnDriveD);
+  EXPECT_EQ(r.mixer, 0x80);
+  EXPECT_EQ(r.exit_status, 0);
 }
 
 // A run whose output DOS did not take in full ends with status 1, with the level set when
@@ -1496,6 +1639,13 @@ TEST_F(PipvolInDosbox, JunkInTheUpperRegisterHalvesAtEntryIsHarmless) {
   EXPECT_EQ(page.rows[5], known_row_with('f', 10, "PC speaker volume set to 3 "));
   EXPECT_EQ(page.cursor, "0600 0600");
   EXPECT_EQ(console.mixer, 0xC0);
+}
+
+TEST_F(PipvolInDosbox, DirectionFlagSetAtEntryIsHarmless) {
+  for (const RunExpectation& e : direction_flag_table()) {
+    SCOPED_TRACE(e.run.name);
+    expect_run(run(e.run.name), e);
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // PIPVOL.COM's start-up up to processor_known, run in the 8086 interpreter: an 8086 or 286
-// hears about its processor whatever the memory, and a 386 goes on with the stack at the
-// block's end or hears about the memory; no run writes outside the program's block.
+// hears about its processor whatever the memory, and a 386 goes on with the stack inside
+// the block or hears about the memory; no run writes outside the program's block, whatever
+// the registers DOS does not define hold.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -92,19 +93,36 @@ uint16_t paragraphs(Block block) {
 
 void PrintTo(Block block, std::ostream* out) { *out << paragraphs(block) << " paragraphs"; }
 
-using Case = std::tuple<Processor, Block, DosVersion>;
+// How the program is entered: with the registers MS-DOS leaves and SP = FFFEh, as every
+// DOS sets SP whatever the block; with junk in every register DOS does not define; and
+// with junk and SP already inside the block, at its last word, as a loader might set it,
+// where the start-up must leave the stack.
+enum class Entry { kAsMsDos, kJunk, kStackInside };
+
+void PrintTo(Entry entry, std::ostream* out) {
+  static const char* const names[] = {"MS-DOS's registers", "junk registers", "junk registers, SP inside"};
+  *out << names[static_cast<int>(entry)];
+}
+
+using Case = std::tuple<Processor, Block, DosVersion, Entry>;
 
 class StartupBeforeTheProcessorIsKnown : public testing::TestWithParam<Case> {};
 
 TEST_P(StartupBeforeTheProcessorIsKnown, NamesTheProcessorOrTheMemoryOrGoesOn) {
-  auto [processor, block, dos] = GetParam();
+  auto [processor, block, dos, entry] = GetParam();
   ASSERT_EQ(program().problem, "");
   uint16_t block_paragraphs = paragraphs(block);
   uint32_t block_bytes = std::min(block_paragraphs * kParagraph, kSegmentBytes);
   ASSERT_GE(block_bytes, kImageOffset + program().image.size()) << "DOS could not load it here";
+  uint16_t entry_sp = entry == Entry::kStackInside ? static_cast<uint16_t>(block_bytes - 2) : kDosStackTop;
 
-  StartupRun run =
-      run_startup({program().image, processor, dos, block_paragraphs, program().processor_known});
+  StartupRun run = run_startup({.image = program().image,
+                                .processor = processor,
+                                .dos = dos,
+                                .block_paragraphs = block_paragraphs,
+                                .stop_at = program().processor_known,
+                                .registers = entry == Entry::kAsMsDos ? EntryRegisters::kAsMsDos : EntryRegisters::kJunk,
+                                .sp = entry_sp});
   ASSERT_NE(run.ending, Ending::kFailed) << run.failure;
   auto outside = std::find_if(run.writes.begin(), run.writes.end(),
                               [&](uint16_t at) { return at >= block_bytes; });
@@ -113,10 +131,12 @@ TEST_P(StartupBeforeTheProcessorIsKnown, NamesTheProcessorOrTheMemoryOrGoesOn) {
                   << "h bytes";
   }
 
-  bool fits = block_bytes >= program().least_bytes;
+  // The stack's top for the memory check: the block's end where SP lay past it, else SP.
+  uint32_t stack_top = std::min<uint32_t>(block_bytes, entry_sp);
+  bool fits = stack_top >= program().least_bytes;
   if (processor == Processor::k386 && fits) {
     EXPECT_EQ(run.ending, Ending::kReachedStop) << "output: " << run.output;
-    EXPECT_EQ(run.sp, std::min<uint32_t>(block_bytes, kDosStackTop));
+    EXPECT_EQ(run.sp, stack_top);
     return;
   }
   if (dos.major >= 2) {
@@ -133,11 +153,12 @@ std::string case_name(const testing::TestParamInfo<Case>& info) {
   static const char* const processors[] = {"On8086", "On286", "On386"};
   static const char* const blocks[] = {"Roomy",    "Least", "TooSmall",
                                        "Below64K", "At64K", "Above64K"};
-  auto [processor, block, dos] = info.param;
+  static const char* const entries[] = {"MsDos", "Junk", "StackInside"};
+  auto [processor, block, dos, entry] = info.param;
   std::string version = dos.major == 0 ? "Dos1WithoutVersionCall"
                                        : "Dos" + std::to_string(dos.major) + std::to_string(dos.minor);
   return std::string(processors[static_cast<int>(processor)]) + "_" +
-         blocks[static_cast<int>(block)] + "_" + version;
+         blocks[static_cast<int>(block)] + "_" + version + "_" + entries[static_cast<int>(entry)];
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -145,7 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Processor::k8086, Processor::k286, Processor::k386),
                      testing::Values(Block::kRoomy, Block::kLeast, Block::kTooSmall,
                                      Block::kBelow64K, Block::kAt64K, Block::kAbove64K),
-                     testing::Values(DosVersion{5, 0}, DosVersion{1, 0}, DosVersion{0, 0})),
+                     testing::Values(DosVersion{5, 0}, DosVersion{1, 0}, DosVersion{0, 0}),
+                     testing::Values(Entry::kAsMsDos, Entry::kJunk, Entry::kStackInside)),
     case_name);
 
 }  // namespace
