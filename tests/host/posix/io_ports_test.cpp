@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -49,14 +50,25 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-Seen holder_of(const std::string& text, uint16_t first, uint16_t last) {
-  PortHolder holder = find_port_holder(text.data(), text.size(), first, last);
-  std::string name = holder.kind == PortHolder::Kind::kHeld ? text.substr(holder.name_offset, holder.name_length) : "";
+std::ostream& operator<<(std::ostream& out, const Seen& seen) {
+  return out << static_cast<int>(seen.kind) << " '" << seen.name << "' " << std::hex << seen.first << "-" << seen.last;
+}
+
+Seen seen_in(const char* text, size_t length, uint16_t first, uint16_t last) {
+  PortHolder holder = find_port_holder(text, length, first, last);
+  std::string name = holder.kind == PortHolder::Kind::kHeld ? std::string(text + holder.name_offset, holder.name_length) : "";
   return Seen{holder.kind, name, holder.first, holder.last};
 }
 
-std::ostream& operator<<(std::ostream& out, const Seen& seen) {
-  return out << static_cast<int>(seen.kind) << " '" << seen.name << "' " << std::hex << seen.first << "-" << seen.last;
+// The file's text is read from a buffer of its own size, where a read past its end is a
+// fault the address sanitizer reports, and again with bytes after it that would count as
+// an entry's digits, blanks or name if read: both must give the same holder.
+Seen holder_of(const std::string& text, uint16_t first, uint16_t last) {
+  std::vector<char> exact(text.begin(), text.end());
+  Seen seen = seen_in(exact.data(), exact.size(), first, last);
+  std::string followed = text + "f  0220-022f : past the end\n";
+  EXPECT_EQ(seen_in(followed.data(), text.size(), first, last), seen) << "bytes past the end were read";
+  return seen;
 }
 
 constexpr PortHolder::Kind kFree = PortHolder::Kind::kFree;
@@ -88,6 +100,10 @@ TEST(FindPortHolder, AnEntryWithNothingInsideItHoldsItsPorts) {
       {"the last entry, no line end after it", "0000-0cf7 : PCI Bus 0000:00\n  0220-022f : SoundBlaster", 0x224,
        {kHeld, "SoundBlaster", 0x220, 0x22F}},
       {"an empty file", "", 0x224, {kFree, "", 0, 0}},
+      {"a last line of digits alone, no line end after it", "0000-0cf7 : PCI Bus 0000:00\n  0220-022f", 0x224,
+       {kHeld, "PCI Bus 0000:00", 0, 0xCF7}},
+      {"a last line of blanks alone, no line end after it", "0000-0cf7 : PCI Bus 0000:00\n  ", 0x224,
+       {kHeld, "PCI Bus 0000:00", 0, 0xCF7}},
       {"the file's first byte counts", "1220-122f : other\n", 0x224, {kFree, "", 0, 0}},
       {"each line's first byte counts", "0000-01ff : low\n1220-122f : other\n", 0x224, {kFree, "", 0, 0}},
       {"a lone bus window with nothing inside holds", "0000-ffff : PCI Bus 0000:00\n", 0x224,
