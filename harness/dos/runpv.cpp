@@ -455,7 +455,8 @@ char* next_line(uint16_t input) {
       return line;
     }
     cases_read = static_cast<uint16_t>(cases_read - line_start);
-    __builtin_memmove(cases, cases + line_start, cases_read);
+    // The rest moves to the buffer's start: a forward copy, toward lower addresses.
+    for (uint16_t i = 0; i < cases_read; ++i) cases[i] = cases[line_start + i];
     line_start = 0;
     if (cases_read == sizeof cases - 1) dos_exit(5);
     uint16_t more = dos_read(input, cases + cases_read, static_cast<uint16_t>(sizeof cases - 1 - cases_read));

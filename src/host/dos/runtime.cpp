@@ -13,14 +13,6 @@ void* memcpy(void* to, const void* from, size_t count) {
   return to;
 }
 
-void* memmove(void* to, const void* from, size_t count) {
-  uint8_t* t = static_cast<uint8_t*>(to);
-  const uint8_t* f = static_cast<const uint8_t*>(from);
-  if (t < f) return memcpy(to, from, count);
-  while (count-- != 0) t[count] = f[count];
-  return to;
-}
-
 void* memset(void* to, int value, size_t count) {
   uint8_t* t = static_cast<uint8_t*>(to);
   while (count-- != 0) *t++ = static_cast<uint8_t>(value);

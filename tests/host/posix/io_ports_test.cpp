@@ -145,6 +145,8 @@ TEST(FindPortHolder, AddressesHiddenFromThisProcess) {
   // range starts at port 0.
   EXPECT_EQ(holder_of("0000-0000 : reserved\n0220-022f : SoundBlaster\n", 0x224, 0x225).kind, kHeld);
   EXPECT_EQ(holder_of("0000-0000 : reserved\n0000-001f : dma1\n", 0x224, 0x225).kind, kFree);
+  // Nor does an entry without one after them hide them again.
+  EXPECT_EQ(holder_of("0220-022f : SoundBlaster\n0000-0000 : reserved\n", 0x224, 0x225).kind, kHeld);
 }
 
 }  // namespace
