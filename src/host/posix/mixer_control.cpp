@@ -23,6 +23,13 @@ snd_ctl_elem_value value;
 
 }  // namespace
 
+bool suits_speaker_levels(const snd_ctl_elem_info& info) {
+  // A write carries at most 128 values, one a channel; one with none would set nothing.
+  return info.type == SNDRV_CTL_ELEM_TYPE_INTEGER && (info.access & SNDRV_CTL_ELEM_ACCESS_WRITE) != 0 &&
+         info.count >= 1 && info.count <= 128 && info.value.integer.min == kLowestLevel &&
+         info.value.integer.max == kHighestLevel;
+}
+
 bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure& failure) {
   snprintf(control.device, sizeof control.device, "/dev/snd/controlC%u", card);
   control.fd = open(control.device, O_RDWR | O_CLOEXEC);
@@ -37,11 +44,7 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
     failure = ControlFailure{ControlFailure::Step::kFind, errno};
     return false;
   }
-  // A write carries at most 128 values, one a channel.
-  bool suited = info.type == SNDRV_CTL_ELEM_TYPE_INTEGER && (info.access & SNDRV_CTL_ELEM_ACCESS_WRITE) != 0 &&
-                info.count >= 1 && info.count <= 128 && info.value.integer.min == kLowestLevel &&
-                info.value.integer.max == kHighestLevel;
-  if (!suited) {
+  if (!suits_speaker_levels(info)) {
     failure = ControlFailure{ControlFailure::Step::kUnsuited};
     return false;
   }

@@ -27,6 +27,12 @@ struct ControlFailure {
   int error = 0;  // errno; none for kUnsuited
 };
 
+struct snd_ctl_elem_info;
+
+/// Whether a control, as the kernel describes it, is one whose every channel can be set
+/// to the levels 0 to 3: a writable integer of 0 to 3, with 1 to 128 channels.
+bool suits_speaker_levels(const snd_ctl_elem_info& info);
+
 /// Opens the control device of card `card` and looks up its speaker control. False, with
 /// `failure` filled in, when it cannot be used.
 bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure& failure);
