@@ -1,6 +1,7 @@
-// Which controls a driver describes can take the speaker's levels.
+// Which controls a driver describes can take the speaker's levels, and a write the kernel refuses.
 #include "host/posix/mixer_control.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <sys/ioctl.h>
 
@@ -49,3 +50,13 @@ TEST(SuitsSpeakerLevels, AWritableIntegerOfZeroToThreeWithOneTo128Channels) {
 }
 
 }  // namespace
+
+// A write the kernel refuses (here: no device behind the descriptor) is the write's
+// failure, with its errno, after every channel of the most a write carries was filled in.
+TEST(SetSpeakerControl, AWriteTheKernelRefusesFailsWithItsReason) {
+  SpeakerControl control{"/dev/snd/controlC0", -1, 7, 128};
+  ControlFailure failure{ControlFailure::Step::kOpen, 0};
+  EXPECT_FALSE(set_speaker_control(control, 2, failure));
+  EXPECT_EQ(failure.step, ControlFailure::Step::kWrite);
+  EXPECT_EQ(failure.error, EBADF);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -20,9 +21,24 @@ struct Found {
   std::string name;
 };
 
+Found look_in(const char* text, size_t length, uint16_t base) {
+  CardAtBase card = find_card_at(text, length, base);
+  return Found{card.found, card.number, card.found ? std::string(text + card.name_offset, card.name_length) : ""};
+}
+
+bool operator==(const Found& a, const Found& b) {
+  return a.found == b.found && a.number == b.number && a.name == b.name;
+}
+
+// The file's text is read from a buffer of its own size, where a read past its end is a
+// fault the address sanitizer reports, and again with bytes after it that would finish a
+// base cut short at the end or count as a card's lines if read: both must find the same.
 Found look(const std::string& text, uint16_t base) {
-  CardAtBase card = find_card_at(text.data(), text.size(), base);
-  return Found{card.found, card.number, card.found ? text.substr(card.name_offset, card.name_length) : ""};
+  std::vector<char> exact(text.begin(), text.end());
+  Found found = look_in(exact.data(), exact.size(), base);
+  std::string followed = text + "0 \n 7 [SB16           ]: SB16 - Sound Blaster 16\n at 0x220\n";
+  EXPECT_TRUE(look_in(followed.data(), text.size(), base) == found) << "bytes past the end were read";
+  return found;
 }
 
 void expect_found(const std::string& text, uint16_t base, unsigned number, const std::string& name) {
@@ -78,6 +94,11 @@ TEST(FindCardAt, NoCardAtTheBase) {
       {"a card number of four digits",
        "1000 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x220\n", 0x220},
       {"a first line without its long name", " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220", 0x220},
+      // Lines cut short at the end of the text, with no line end after them.
+      {"a base cut short at the end",
+       " 0 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x22", 0x220},
+      {"a card number alone at the end", "--- no soundcards ---\n 1", 0x220},
+      {"blanks alone at the end", "--- no soundcards ---\n   ", 0x220},
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
       {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
