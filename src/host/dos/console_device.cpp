@@ -15,14 +15,15 @@ constexpr uint8_t kLastColourTextMode = 3;
 constexpr uint8_t kPlainAttribute = 0x07;  // light grey on black
 constexpr uint8_t kBackground = 0;         // the fill colour of a graphics mode
 
+// Set by start_display before any use; memory_segment stays 0 in a graphics mode.
 struct Display {
-  uint16_t memory_segment = 0;  // 0 in a graphics mode
-  uint16_t page_offset = 0;
-  uint16_t page = 0;  // the page number << 8, as BH takes it
-  uint16_t cursor_record = 0;  // the page's cursor record in the BIOS data area
-  uint8_t columns = 0;
+  uint16_t memory_segment;
+  uint16_t page_offset;
+  uint16_t page;           // the page number << 8, as BH takes it
+  uint16_t cursor_record;  // the page's cursor record in the BIOS data area
+  uint8_t columns;
 };
-Display display;
+Display display;  // zero, as static storage starts
 
 // INT 10h positions: row << 8 | column, from 0.
 uint16_t bios_position(uint16_t row, uint16_t column) {
