@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -233,18 +235,49 @@ TEST(PipvolProcess, StringSpaceFillsInReadingOrderUpToItsLimit) {
   }
 }
 
+// The name of the program's function whose code holds `offset`, an offset into its image,
+// from its own symbol table as nm lists it; empty when none does.
+std::string function_at(unsigned long offset) {
+  FILE* listing = popen((std::string("nm -C --defined-only ") + PIPVOL_EXECUTABLE).c_str(), "r");
+  if (listing == nullptr) return "";
+  std::vector<std::pair<unsigned long, std::string>> functions;
+  unsigned long image_start = 0;
+  bool start_seen = false;
+  char line[1024];
+  while (fgets(line, sizeof line, listing) != nullptr) {
+    char* end = nullptr;
+    unsigned long address = strtoul(line, &end, 16);
+    if (end == line || end[0] != ' ' || end[1] == 0 || end[2] != ' ') continue;
+    std::string name(end + 3);
+    name.erase(name.find_last_not_of('\n') + 1);
+    if (name == "__executable_start") image_start = address, start_seen = true;
+    if (end[1] == 'T' || end[1] == 't') functions.emplace_back(address, name);
+  }
+  pclose(listing);
+  if (!start_seen) return "";
+  std::string found;
+  unsigned long best = 0;
+  for (const auto& [address, name] : functions) {
+    if (address <= image_start + offset && address >= best) best = address, found = name;
+  }
+  return found;
+}
+
 // A string space failure is placed at the read that failed, so the BLASTER lookup and the
 // command tail read must not share a place. The place is an offset into the program, so
-// it lies inside the program's file and is the same at every run.
+// it lies inside the program's file, inside the function that read, and is the same at
+// every run.
 TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
   struct Case {
     const char* name;
     std::string value;
     std::vector<std::string> arguments;
+    const char* reader;  // the function whose call failed
   };
   const Case cases[] = {
-      {"the value alone does not fit", "A220 " + std::string(70000, 'x'), {"2"}},
-      {"the value fits, then the tail does not", std::string(65500, 'x'), {std::string(100, '2')}},
+      {"the value alone does not fit", "A220 " + std::string(70000, 'x'), {"2"}, "read_environment_value("},
+      {"the value fits, then the tail does not", std::string(65500, 'x'), {std::string(100, '2')},
+       "read_command_tail("},
   };
   struct stat program {};
   ASSERT_EQ(stat(PIPVOL_EXECUTABLE, &program), 0);
@@ -262,6 +295,7 @@ TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
     EXPECT_EQ(seen[1], seen[0]) << "the place moved between two runs";
     unsigned long offset = std::stoul(seen[0].substr(0, 4) + seen[0].substr(5), nullptr, 16);
     EXPECT_LT(offset, static_cast<unsigned long>(program.st_size)) << seen[0];
+    EXPECT_EQ(function_at(offset).rfind(c.reader, 0), 0u) << seen[0] << " lies in " << function_at(offset);
     places.push_back(seen[0]);
   }
   EXPECT_NE(places[0], places[1]) << "both failures are placed at " << places[0];

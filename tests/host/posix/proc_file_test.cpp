@@ -42,6 +42,8 @@ TEST(ReadWholeFile, TheWholeFileOrWhyNot) {
       {"room to spare", file, 4096, static_cast<long>(bytes.size())},
       {"exactly the room", file, bytes.size(), static_cast<long>(bytes.size())},
       {"one byte too many", file, bytes.size() - 1, -EFBIG},
+      // The probe past the room reads one byte alone, whatever follows it.
+      {"many bytes too many", file, bytes.size() / 2, -EFBIG},
       {"an empty file", folder.path + "/empty", 16, 0},
       {"no such file", folder.path + "/none", 16, -ENOENT},
       {"a folder", folder.path, 16, -EISDIR},
