@@ -64,6 +64,17 @@ TEST(FindCardAt, TheCardWhoseLongNameGivesTheBase) {
   expect_found(" 3 [Pro            ]: SB8 - Sound Blaster Pro\n"
                "                      Sound Blaster Pro at 0x2a0, irq 5, dma 1\n",
                0x2A0, 3, "Sound Blaster Pro at 0x2a0, irq 5, dma 1");
+  // The base as the text's last bytes; a line of another form before the card line, whose
+  // first byte is the number's; a long name that starts with a digit; a card line that
+  // ends at its '['.
+  expect_found(" 0 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x220",
+               0x220, 0, "Sound Blaster 16 at 0x220");
+  expect_found("not a card\n12 [SB16           ]: SB16 - Sound Blaster 16\n"
+               "                      Sound Blaster 16 at 0x220, irq 5\n",
+               0x220, 12, "Sound Blaster 16 at 0x220, irq 5");
+  expect_found(" 1 [SB16           ]: SB16 - Sound Blaster 16\n                      16-bit card at 0x220\n",
+               0x220, 1, "16-bit card at 0x220");
+  expect_found(" 2 [\n                      Sound Blaster 16 at 0x220\n", 0x220, 2, "Sound Blaster 16 at 0x220");
 }
 
 // Only the whole number after "at 0x" counts: a prefix of the base, the base as a prefix
@@ -76,6 +87,11 @@ TEST(FindCardAt, NoCardAtTheBase) {
   };
   auto card = [](const std::string& long_name) {
     return " 0 [SB16           ]: SB16 - Sound Blaster 16\n                      " + long_name + "\n";
+  };
+  auto card_at_the_end = [&](const std::string& long_name) {
+    std::string text = card(long_name);
+    text.pop_back();
+    return text;
   };
   const Row rows[] = {
       {"no sound cards", "--- no soundcards ---\n", 0x220},
@@ -99,6 +115,9 @@ TEST(FindCardAt, NoCardAtTheBase) {
        " 0 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x22", 0x220},
       {"a card number alone at the end", "--- no soundcards ---\n 1", 0x220},
       {"blanks alone at the end", "--- no soundcards ---\n   ", 0x220},
+      {"a card line that ends after its number's blank", "--- no soundcards ---\n 0 ", 0x220},
+      {"\" at 0x\" at the end", card_at_the_end("Sound Blaster 16 at 0x"), 0x220},
+      {"\" at 0\" at the end", card_at_the_end("Sound Blaster 16 at 0"), 0x220},
       // The kernel's drivers write it in lower case; a number that does not end where its
       // word does is not read as another.
       {"upper-case digits", card("Sound Blaster Pro at 0x2A0, irq 5"), 0x2A0},
