@@ -637,6 +637,27 @@ TEST(PipvolProcess, KeysTypedDuringTheKeyWaitsPauseAreDropped) {
 // A signal that ends the process during the key wait: the terminal gets back the settings
 // it had before the run, and the process ends by that signal. Every run waits at once, so
 // the pause is waited out only once.
+// A terminal in line mode may hold any read timer: a program before may have left
+// "stty min 0 time 0", which only the wait's own mode reads. The wait sets its own, and
+// waits for a key all the same.
+TEST(PipvolProcess, TheKeyWaitWaitsForAKeyWhateverReadTimerTheTerminalHolds) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  termios before = cooked_terminal();
+  before.c_cc[VMIN] = 0;
+  before.c_cc[VTIME] = 0;
+  std::vector<TerminalRun> waits = start_key_waits(before, 1);
+  TerminalRun& wait = waits[0];
+  ASSERT_TRUE(wait.prompted) << wait.out;
+  usleep(kPastThePause);
+  ASSERT_TRUE(still_running(wait.child)) << "the wait ended without a key";
+  const char key = 'k';
+  ASSERT_EQ(write(wait.master, &key, 1), 1);
+  int status = finish(wait);
+  expect_settings_handed_back(wait, before);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+}
+
 TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
   SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
