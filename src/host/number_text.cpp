@@ -18,6 +18,15 @@ constexpr int16_t kMaxDigits = 116;
 constexpr uint8_t kTwoChunkPower = 28;   // 9 × 2^28 + carry < 2^32
 constexpr uint8_t kFiveChunkPower = 12;  // 9 × 5^12 + carry < 2^32
 
+// The carry stays below the factor, so a factor fits while ten of it do.
+constexpr bool chunk_fits(uint8_t base, uint8_t power) {
+  uint64_t factor = 1;
+  for (uint8_t i = 0; i < power; ++i) factor *= base;
+  return 10 * factor <= uint64_t{1} << 32;
+}
+static_assert(chunk_fits(2, kTwoChunkPower) && !chunk_fits(2, kTwoChunkPower + 1), "the largest chunk of twos");
+static_assert(chunk_fits(5, kFiveChunkPower) && !chunk_fits(5, kFiveChunkPower + 1), "the largest chunk of fives");
+
 struct ExactDecimal {
   uint8_t digits[kMaxDigits];
   int16_t count;
