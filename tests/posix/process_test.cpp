@@ -650,8 +650,8 @@ TEST(PipvolProcess, TheKeyWaitWaitsForAKeyWhateverReadTimerTheTerminalHolds) {
   ASSERT_TRUE(wait.prompted) << wait.out;
   usleep(kPastThePause);
   ASSERT_TRUE(still_running(wait.child)) << "the wait ended without a key";
-  const char key = 'k';
-  ASSERT_EQ(write(wait.master, &key, 1), 1);
+  // Two keys at once: the first ends the wait, which takes that one alone.
+  ASSERT_EQ(write(wait.master, "kj", 2), 2);
   int status = finish(wait);
   expect_settings_handed_back(wait, before);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

@@ -34,11 +34,9 @@ termios terminal_waiting;
 // terminal back for good, when a stop in between would leave it without echo at the end.
 volatile sig_atomic_t wait_mode_taken;
 constexpr int kEndingSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2};
-struct sigaction actions_before[sizeof kEndingSignals / sizeof kEndingSignals[0]];
 // Every stop signal a process can catch. SIGSTOP cannot be caught: a process stopped by it
 // leaves the terminal in the wait's mode until it goes on.
 constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
-struct sigaction stop_actions_before[sizeof kStopSignals / sizeof kStopSignals[0]];
 
 // The handlers are async-signal-safe: they call only tcsetattr, tcgetpgrp, getpgrp,
 // sigaction, sigprocmask and raise, and keep the errno of the code they return to.
@@ -105,22 +103,14 @@ void catch_signals() {
   action.sa_handler = on_ending_signal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], nullptr, &actions_before[i]);
-    if (actions_before[i].sa_handler != SIG_IGN) sigaction(kEndingSignals[i], &action, nullptr);
+  struct sigaction before {};
+  for (int signal_number : kEndingSignals) {
+    sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) sigaction(signal_number, &action, nullptr);
   }
-  for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
-    sigaction(kStopSignals[i], nullptr, &stop_actions_before[i]);
-    if (stop_actions_before[i].sa_handler != SIG_IGN) catch_stop_signal(kStopSignals[i]);
-  }
-}
-
-void release_signals() {
-  for (size_t i = 0; i < sizeof kEndingSignals / sizeof kEndingSignals[0]; ++i) {
-    sigaction(kEndingSignals[i], &actions_before[i], nullptr);
-  }
-  for (size_t i = 0; i < sizeof kStopSignals / sizeof kStopSignals[0]; ++i) {
-    sigaction(kStopSignals[i], &stop_actions_before[i], nullptr);
+  for (int signal_number : kStopSignals) {
+    sigaction(signal_number, nullptr, &before);
+    if (before.sa_handler != SIG_IGN) catch_stop_signal(signal_number);
   }
 }
 
@@ -141,7 +131,8 @@ void wait_for_key() {
   (void)ignored;
   wait_mode_taken = false;
   tcsetattr(STDIN_FILENO, TCSANOW, &terminal_before);
-  release_signals();
+  // The handlers stay for the little that is left of the run: with the terminal as it was
+  // found, each does just what the signal's own action would.
 }
 
 void end_run(uint8_t status) {
