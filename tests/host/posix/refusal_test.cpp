@@ -1,5 +1,6 @@
 // What pipvol says when the card's driver owns the ports but its control cannot be used:
-// the device, the card, the reason, and what usually mends it; then status 1.
+// the device, the card, the reason, and what usually mends it; then status 1. And a
+// write the driver cannot carry.
 #include "host/posix/refusal.h"
 
 #include <errno.h>
@@ -62,3 +63,18 @@ TEST(RefuseControl, NamesTheDeviceTheCardTheReasonAndTheMend) {
 }
 
 }  // namespace
+
+void refuse_other() {
+  CardAtBase card{true, 3, 68, 41};
+  refuse_other_register(card, kCards, 0x225, 0x0F);
+}
+
+// The driver's route carries register 0x3B alone: any other write is refused, by name.
+TEST(RefuseOtherRegister, NamesTheWriteAndTheCard) {
+  testing::internal::CaptureStderr();
+  RunResult result = run_on_recording_host({}, refuse_other);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "pipvol: cannot write 0x0F to port 0x225 through the driver of card 3 (Sound Blaster 16 at 0x220, irq 5, "
+            "dma 1&5), which carries the speaker volume alone\n");
+  EXPECT_EQ(result.exit_status, 1);
+}
