@@ -61,6 +61,21 @@ TEST(PipvolProcess, UsageBranchBytesAndStatus) {
   EXPECT_EQ(run({}, {}).out.size(), 212u);
 }
 
+// The arguments become a DOS command tail, which holds 127 bytes before its carriage
+// return: longer ones are cut there, and give the usage text as any tail of more than a
+// level does.
+TEST(PipvolProcess, ArgumentsLongerThanTheCommandTailAreCut) {
+  for (const std::vector<std::string>& arguments : {std::vector<std::string>{std::string(126, '2')},
+                                                    std::vector<std::string>{std::string(127, '2')},
+                                                    std::vector<std::string>{"2", std::string(300, 'x')}}) {
+    SCOPED_TRACE(arguments.back().size());
+    Outcome outcome = run({"BLASTER=A220 I5 D1 T3"}, arguments);
+    EXPECT_EQ(outcome.out, kUsage);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
 TEST(PipvolProcess, RefusedPortAccessIsReportedAndFails) {
   struct Case {
     std::vector<std::string> environment;
