@@ -406,6 +406,11 @@ TEST(PipvolProcess, TerminalOutputWrapsAtTheTerminalWidth) {
             "SB Mixer Emulation must be enabled in KN\r\nOBS util\r\n"
             "Program uses BLASTER environment variabl\r\ne for the address\r\n");
   EXPECT_EQ(outcome.status, 0);
+  // A terminal that reports no width (a serial line's, or a new pseudo-terminal's) is
+  // taken as 80 columns wide; one of a single column is taken as it is.
+  EXPECT_EQ(run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 0).out, kUsage);
+  std::string one_wide = run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 1).out;
+  EXPECT_EQ(one_wide.substr(0, 9), "U\r\ns\r\na\r\n") << one_wide;
 }
 
 enum class TerminalOn { kOutput, kInput };
