@@ -411,6 +411,10 @@ TEST(PipvolProcess, TerminalOutputWrapsAtTheTerminalWidth) {
   EXPECT_EQ(run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 0).out, kUsage);
   std::string one_wide = run_on_terminal({"BLASTER=A220 I5 D1 T3"}, {}, 1).out;
   EXPECT_EQ(one_wide.substr(0, 9), "U\r\ns\r\na\r\n") << one_wide;
+  // The first line starts in column 1 too: a notice wider than the terminal breaks at its
+  // last column.
+  std::string notice = run_on_terminal({"BLASTER=A22"}, {}, 40).out;
+  EXPECT_EQ(notice.substr(0, 44), "BLASTER variable is too short to be usef\r\nul") << notice;
 }
 
 enum class TerminalOn { kOutput, kInput };
