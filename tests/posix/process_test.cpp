@@ -47,6 +47,7 @@ TEST(PipvolProcess, UsageBranchBytesAndStatus) {
       {"lower-case name is another variable", {"blaster=A220 I5 D1 T3"}, {"12"}, no_variable + kUsage},
       {"first of two entries", {"BLASTER=", "BLASTER=A220 I5 D1 T3"}, {}, no_variable + kUsage},
       {"empty arguments are blanks", {"BLASTER=A220 I5 D1 T3"}, {"", ""}, kUsage},
+      {"an empty argument after the level is a trailing blank", {"BLASTER=A220 I5 D1 T3"}, {"2", ""}, kUsage},
       {"blanks only", {"BLASTER=A220 I5 D1 T3"}, {"   "}, kUsage},
       // A list can hold an empty string where a DOS block could not: it ends nothing.
       {"empty entry before the variable", {"", "BLASTER=A220 I5 D1 T3"}, {}, kUsage},
