@@ -107,6 +107,8 @@ TEST(FindCardAt, NoCardAtTheBase) {
       {"\"at\" inside a word", card("Sound Blaster 16 flat 0x220, irq 5"), 0x220},
       {"the base only in the first line",
        " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220\n                      Sound Blaster 16\n", 0x220},
+      {"a '[' without a card number before it",
+       "X[SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x220\n", 0x220},
       {"a card number of four digits",
        "1000 [SB16           ]: SB16 - Sound Blaster 16\n                      Sound Blaster 16 at 0x220\n", 0x220},
       {"a first line without its long name", " 0 [SB16           ]: SB16 - Sound Blaster 16 at 0x220", 0x220},
