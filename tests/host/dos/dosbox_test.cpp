@@ -337,12 +337,13 @@ const std::vector<CriticalCase>& critical_table() {
   return table;
 }
 
-// Each critical case with break checking on (1) and off (0) before it.
-std::vector<DosCase> critical_cases() {
+// The run of each row of `table` with break checking on (1) and off (0) before it.
+template <typename Row>
+std::vector<DosCase> with_break_checking_on_and_off(const std::vector<Row>& table) {
   std::vector<DosCase> cases;
-  for (const CriticalCase& c : critical_table()) {
+  for (const Row& row : table) {
     for (int checking : {1, 0}) {
-      DosCase run = c.run;
+      DosCase run = row.run;
       run.name += std::to_string(checking);
       run.break_checking = checking;
       cases.push_back(run);
@@ -350,6 +351,8 @@ std::vector<DosCase> critical_cases() {
   }
   return cases;
 }
+
+std::vector<DosCase> critical_cases() { return with_break_checking_on_and_off(critical_table()); }
 
 // Output that DOS does not take in full: from a chosen write to handle 1 on, every write
 // answers as on a full disk (carry clear, no byte written: error 0) or fails (carry set,
@@ -387,19 +390,7 @@ const std::vector<LostOutputCase>& lost_output_table() {
   return table;
 }
 
-// Each lost-output case with break checking on (1) and off (0) before it.
-std::vector<DosCase> lost_output_cases() {
-  std::vector<DosCase> cases;
-  for (const LostOutputCase& c : lost_output_table()) {
-    for (int checking : {1, 0}) {
-      DosCase run = c.run;
-      run.name += std::to_string(checking);
-      run.break_checking = checking;
-      cases.push_back(run);
-    }
-  }
-  return cases;
-}
+std::vector<DosCase> lost_output_cases() { return with_break_checking_on_and_off(lost_output_table()); }
 
 // Handle 1 as other character devices: NUL (as DOSBox's own answers, bit 2) goes raw like
 // a printer; a device that says it is the console's input or output (bit 0 or 1) is the
