@@ -1,0 +1,37 @@
+# The waiting lines of the README's commands, sourced by scripts/demo, scripts/test and
+# scripts/install-deps: no wait of theirs goes longer than progress_interval seconds
+# without a line that says what it waits for and for how long so far.
+progress_interval=${PIPVOL_PROGRESS_INTERVAL:-10}
+
+# with_progress LINE COMMAND...: runs COMMAND; while it runs, prints "LINE, N s so far" on
+# standard error every progress_interval seconds. Returns COMMAND's status.
+with_progress() {
+  local line=$1 start=$SECONDS status=0 ticker
+  shift
+  progress_ticker "$start" "$line" &
+  ticker=$!
+  "$@" || status=$?
+  kill "$ticker" 2>/dev/null || true
+  wait "$ticker" 2>/dev/null || true
+  return "$status"
+}
+
+# progress_ticker START LINE [REPORTER]: the ticker itself, until it is sent SIGTERM. With
+# a REPORTER, a function, its output stands after LINE instead of the seconds since START;
+# no output means nothing to report this time. Its sleep holds none of the caller's
+# streams, so that a reader of the caller's output never waits on a sleep left behind.
+progress_ticker() {
+  local start=$1 line=$2 reporter=${3:-} sleeper="" text
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  while :; do
+    sleep "$progress_interval" </dev/null >/dev/null 2>&1 &
+    sleeper=$!
+    wait "$sleeper"
+    if [ -n "$reporter" ]; then
+      text=$("$reporter")
+      [ -z "$text" ] || echo "$line$text" >&2
+    else
+      echo "$line, $((SECONDS - start)) s so far" >&2
+    fi
+  done
+}
