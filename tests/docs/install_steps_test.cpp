@@ -4,6 +4,7 @@
 // configuration. A line that fails as typed leaves PIPVOL uninstalled, DOSBox's own
 // commands lost, or the level unset at the next start, and the test says which.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -285,6 +286,15 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   // empty: the steps started from DOSBox as installed. Its lines go at the section's end.
   const std::string configuration = users_dosbox_configuration(home.path());
   ASSERT_FALSE(configuration.empty()) << "DOSBox wrote no configuration in " << home.path();
+  // Where the manual says that DOSBox's version keeps it, where this is that version.
+  const std::string version = manual_command("with Debian's DOSBox ([0-9][0-9.-]*[0-9]) it is ~/");
+  const std::string named = manual_command("with Debian's DOSBox [0-9][0-9.-]*[0-9] it is (~/[^ ]+\\.conf)");
+  ASSERT_NE(named, "") << "the manual does not name DOSBox's configuration file";
+  if (end.log.find("DOSBox version " + version + "\n") != std::string::npos) {
+    EXPECT_EQ(configuration, host_path(home.path(), named));
+  } else {
+    printf("this DOSBox is not version %s: its configuration is %s\n", version.c_str(), configuration.c_str());
+  }
   std::string settings = read_file(configuration);
   size_t section = settings.rfind("\n[");
   ASSERT_NE(section, std::string::npos);
