@@ -141,10 +141,10 @@ Outcome run_pipvol(const std::vector<std::string>& environment, const std::vecto
   Outcome outcome{"", "", -1};
   char buffer[4096];
   if (out != Out::kReaderGone) {
-    for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, n);
+    for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<size_t>(n));
     close(out_pipe[0]);
   }
-  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, n);
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<size_t>(n));
   close(err_pipe[0]);
   int status = 0;
   waitpid(child, &status, 0);
@@ -458,12 +458,12 @@ TEST(DocProse, PortsAndLevelBytesAreTheOnesTheDocumentsName) {
     ASSERT_TRUE(std::regex_search(facts.text, m, facts.pattern)) << "the sentence on the ports is not there";
     const bool page = std::string(facts.name) == "pipvol.1";
     uint8_t reg = hex_byte(m[1]);
-    int address_offset = std::stoi(m[page ? 6 : 2]);
-    int data_offset = std::stoi(m[page ? 7 : 3]);
-    for (int base : {0x220, 0x240, 0x2E0}) {
+    const unsigned address_offset = static_cast<unsigned>(std::stoul(m[page ? 6 : 2]));
+    const unsigned data_offset = static_cast<unsigned>(std::stoul(m[page ? 7 : 3]));
+    for (unsigned base : {0x220u, 0x240u, 0x2E0u}) {
       char blaster[64];
       snprintf(blaster, sizeof blaster, "BLASTER=A%03X I5 D1 T3", base);
-      for (int level = 0; level <= 3; ++level) {
+      for (size_t level = 0; level <= 3; ++level) {
         SCOPED_TRACE(std::string(blaster) + ", level " + std::to_string(level));
         RunResult run = run_program(RunSetup{{blaster}, " " + std::to_string(level)});
         ASSERT_EQ(run.port_writes.size(), 2u);
@@ -471,7 +471,7 @@ TEST(DocProse, PortsAndLevelBytesAreTheOnesTheDocumentsName) {
         EXPECT_EQ(run.port_writes[0].value, reg);
         EXPECT_EQ(run.port_writes[1].port, base + data_offset);
         if (facts.has_bytes) {
-          EXPECT_EQ(run.port_writes[1].value, hex_byte(m[(page ? 2 : 4) + level]));
+          EXPECT_EQ(run.port_writes[1].value, hex_byte(m[(page ? 2u : 4u) + level]));
         }
       }
     }
