@@ -4,9 +4,12 @@
 // configuration. A line that fails as typed leaves PIPVOL uninstalled, DOSBox's own
 // commands lost, or the level unset at the next start, and the test says which.
 #include <gtest/gtest.h>
+#include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,29 @@ std::vector<std::string> summed_files(const std::string& sums) {
   return names;
 }
 
+// The command README.md gives beside SHA256SUMS, in backquotes; empty when there is none.
+std::string readme_checksum_command() {
+  const std::string readme = read_file(PIPVOL_README);
+  size_t at = readme.find("`sha256sum ");
+  if (at == std::string::npos) return "";
+  std::string command = readme.substr(at + 1, readme.find('`', at + 1) - at - 1);
+  std::replace(command.begin(), command.end(), '\n', ' ');
+  return command;
+}
+
+// The first group of `pattern` in the manual's text, its lines flowed into one: a command
+// its prose gives, such as "PIPVOL 3>NUL"; empty when the pattern is not there.
+std::string manual_command(const std::string& pattern) {
+  std::string text = read_file(PIPVOL_MANUAL);
+  std::string flowed;
+  for (char c : text) {
+    bool blank = c == ' ' || c == '\n';
+    if (!(blank && !flowed.empty() && flowed.back() == ' ')) flowed += blank ? ' ' : c;
+  }
+  std::smatch m;
+  return std::regex_search(flowed, m, std::regex(pattern)) ? std::string(m[1]) : std::string();
+}
+
 // A DOSBox path with ~ as the user writes it, on the host.
 std::string host_path(const std::string& home, const std::string& path) {
   return path.compare(0, 2, "~/") == 0 ? home + path.substr(1) : path;
@@ -129,15 +155,34 @@ TEST(ManualInstallSteps, TheChecksumStepPassesTheReleaseAndFailsADamagedFile) {
     EXPECT_NE(checked.out.find(name + ": OK\n"), std::string::npos) << name << " not checked:\n" << checked.out;
   }
 
-  // One byte changed in a file: the same step says so and fails.
+  // A reader who took one of the files checks it alone, with the manual's step and with
+  // README's command, each of which ignores the files not downloaded.
+  const std::vector<std::string> readme_check = {readme_checksum_command()};
+  ASSERT_NE(readme_check[0], "") << "README.md gives no sha256sum command";
+  for (const std::string& name : names) {
+    SCOPED_TRACE("only " + name + " downloaded");
+    const fs::path alone = fs::path(home.path()) / ("only-" + name);
+    fs::create_directory(alone);
+    fs::copy_file(home.downloads() / "SHA256SUMS", alone / "SHA256SUMS");
+    fs::copy_file(home.downloads() / name, alone / name);
+    for (const std::vector<std::string>& check : {steps, readme_check}) {
+      Outcome one = home.type_in_terminal(check, alone);
+      EXPECT_EQ(one.status, 0) << check.back() << ":\n" << one.out << one.err;
+      EXPECT_NE(one.out.find(name + ": OK\n"), std::string::npos) << check.back() << ":\n" << one.out;
+    }
+  }
+
+  // One byte changed in a file: the same step says so and fails, and so does README's.
   const fs::path damaged_file = home.downloads() / names.back();
   std::string bytes = read_file(damaged_file);
   ASSERT_FALSE(bytes.empty());
   bytes[bytes.size() / 2] ^= 1;
   ASSERT_TRUE(write_file(damaged_file, bytes));
-  Outcome damaged = home.type_in_terminal(steps, home.downloads());
-  EXPECT_NE(damaged.status, 0);
-  EXPECT_NE(damaged.out.find(names.back() + ": FAILED"), std::string::npos) << damaged.out;
+  for (const std::vector<std::string>& check : {steps, readme_check}) {
+    Outcome damaged = home.type_in_terminal(check, home.downloads());
+    EXPECT_NE(damaged.status, 0) << check.back();
+    EXPECT_NE(damaged.out.find(names.back() + ": FAILED"), std::string::npos) << check.back() << ":\n" << damaged.out;
+  }
 }
 
 TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLevel) {
@@ -146,6 +191,19 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   const std::vector<std::string> autoexec = manual_block(kAutoexecHeading);
   const std::vector<std::string> dos_autoexec = manual_block(kDosAutoexecHeading);
   ASSERT_FALSE(host_steps.empty() || steps.empty() || autoexec.empty() || dos_autoexec.empty());
+  // What the manual's prose has a reader type: a redirection without a blank, which every
+  // shell hands PIPVOL as a level, and with one, which DOSBox's shell hands it so too; and
+  // the PATH line that adds to DOSBox's path rather than replacing it.
+  const std::string no_blank = manual_command("Write a redirection with no blank before it: (PIPVOL [0-3]>NUL)\\. ");
+  const std::string with_blank = manual_command("(PIPVOL [0-3] >NUL) hands PIPVOL the [0-3] and the blank, two "
+                                                "characters, and PIPVOL prints the usage text instead\\. DOSBox's "
+                                                "shell drops that blank\\.");
+  const std::string adding_path = manual_command("(SET PATH=%PATH%;C:\\\\UTILS), which adds to the path DOSBox has");
+  ASSERT_NE(no_blank, "") << "the manual gives no redirection without a blank";
+  ASSERT_NE(with_blank, "") << "the manual does not say DOSBox's shell drops a blank before a redirection";
+  ASSERT_NE(adding_path, "") << "the manual gives no PATH line that adds to DOSBox's";
+  EXPECT_NE(read_file(PIPVOL_README).find("`" + no_blank + "`"), std::string::npos)
+      << "README.md does not give the manual's " << no_blank;
   const int level = level_of_run(steps);
   ASSERT_NE(level, -1) << "the steps never run PIPVOL with a level";
   ASSERT_NE(level_of_run(autoexec), -1) << "the [autoexec] lines never run PIPVOL with a level";
@@ -174,6 +232,21 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
                          "C:\\MIXREG 220 " + kMarker + " >C:\\MARKER.MIX\r\n"
                          "PIPVOL 3 >C:\\AGAIN.TXT\r\n"
                          "C:\\MIXREG 220 >C:\\AGAIN.MIX\r\n"
+                         "C:\\MIXREG 220 " + kMarker + " >NUL\r\n" +
+                         // The manual's redirections, each after the marker.
+                         no_blank + "\r\n"
+                         "C:\\MIXREG 220 >C:\\NOBLANK.MIX\r\n"
+                         "C:\\MIXREG 220 " + kMarker + " >NUL\r\n" +
+                         with_blank + "\r\n"
+                         "C:\\MIXREG 220 >C:\\BLANK.MIX\r\n"
+                         // From a drive that holds neither PIPVOL nor MEM, with only DOSBox's
+                         // Z:\ on the path, before the manual's line adds C:\UTILS to it.
+                         "C:\r\n"
+                         "PATH Z:\\\r\n" +
+                         adding_path + "\r\n"
+                         "PIPVOL 1 >C:\\ADDED.TXT\r\n"
+                         "MEM >C:\\MEMADDED.TXT\r\n"
+                         "Z:\r\n"
                          "C:\\MIXREG 220 " + kMarker + " >NUL\r\n"
                          "CALL C:\\AUTOEXEC.BAT\r\n"
                          "C:\\MIXREG 220 >C:\\AUTOBAT.MIX\r\n"));
@@ -191,6 +264,12 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   EXPECT_EQ(read_file(drive_c + "/MARKER.MIX"), kMarker + "\r\n");
   EXPECT_EQ(read_file(drive_c + "/AGAIN.TXT"), confirmation('3'));
   EXPECT_EQ(read_file(drive_c + "/AGAIN.MIX"), register_text(3));
+  EXPECT_EQ(read_file(drive_c + "/NOBLANK.MIX"), register_text(no_blank[7] - '0')) << no_blank << " set no level";
+  EXPECT_EQ(read_file(drive_c + "/BLANK.MIX"), register_text(with_blank[7] - '0'))
+      << "DOSBox's shell handed PIPVOL the blank of " << with_blank;
+  EXPECT_EQ(read_file(drive_c + "/ADDED.TXT"), confirmation('1')) << adding_path << " lost C:\\UTILS";
+  EXPECT_NE(read_file(drive_c + "/MEMADDED.TXT").find("free conventional memory"), std::string::npos)
+      << adding_path << " lost DOSBox's Z:\\";
   EXPECT_EQ(read_file(drive_c + "/AUTOBAT.MIX"), register_text(level_of_run(dos_autoexec)))
       << "the AUTOEXEC.BAT lines did not set the level";
 
@@ -207,6 +286,15 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   // empty: the steps started from DOSBox as installed. Its lines go at the section's end.
   const std::string configuration = users_dosbox_configuration(home.path());
   ASSERT_FALSE(configuration.empty()) << "DOSBox wrote no configuration in " << home.path();
+  // Where the manual says that DOSBox's version keeps it, where this is that version.
+  const std::string version = manual_command("with Debian's DOSBox ([0-9][0-9.-]*[0-9]) it is ~/");
+  const std::string named = manual_command("with Debian's DOSBox [0-9][0-9.-]*[0-9] it is (~/[^ ]+\\.conf)");
+  ASSERT_NE(named, "") << "the manual does not name DOSBox's configuration file";
+  if (end.log.find("DOSBox version " + version + "\n") != std::string::npos) {
+    EXPECT_EQ(configuration, host_path(home.path(), named));
+  } else {
+    printf("this DOSBox is not version %s: its configuration is %s\n", version.c_str(), configuration.c_str());
+  }
   std::string settings = read_file(configuration);
   size_t section = settings.rfind("\n[");
   ASSERT_NE(section, std::string::npos);

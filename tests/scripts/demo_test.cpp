@@ -6,12 +6,15 @@
 
 #include <filesystem>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "harness/native/files.h"
 #include "harness/native/native_run.h"
+#include "tests/docs/doc_examples.h"
 
 namespace {
 
@@ -81,15 +84,16 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
       << outcome.err;
 }
 
-TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
-  ASSERT_FALSE(build_.empty());
+// The demo's cases: every line of the report for each. The README's examples are among
+// them.
+std::vector<DemoCase> demo_cases() {
   const std::string yours = " (yours, the only variable it got)\n";
   const std::string marker_left = "speaker volume register 0x3B: 0x15, the marker the demo wrote there before the run\n";
   auto level_read = [](const char* byte, int level) {
     return std::string("speaker volume register 0x3B: 0x") + byte + " (level " + std::to_string(level) +
            "; before the run the demo wrote 0x15 there, a marker no level leaves)\n";
   };
-  const DemoCase cases[] = {
+  return {
       {"a card where the value puts it", true, "A240 I7 D1 T6", {"3"},
        "BLASTER PIPVOL saw:     \"A240 I7 D1 T6\"" + yours +
            "base port PIPVOL used:  0x240\n"
@@ -132,12 +136,13 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
            "PIPVOL printed:\n"
            "  \"PC speaker volume set to 3 \"\n" +
            level_read("C0", 3) + "PIPVOL's exit status:   0\n"},
-      {"a base DOSBox cannot emulate", true, "A2B0 I5 D1 T3", {"0"},
+      // A character a DOS shell line would expand, handed on as it is: a level, 0.
+      {"a base DOSBox cannot emulate", true, "A2B0 I5 D1 T3", {"%"},
        "BLASTER PIPVOL saw:     \"A2B0 I5 D1 T3\"" + yours +
            "base port PIPVOL used:  0x2B0\n"
            "ports PIPVOL wrote:     0x2B4 and 0x2B5\n"
            "emulated SB16 card at:  0x220\n"
-           "command tail:           \" 0\" (2 bytes)\n"
+           "command tail:           \" %\" (2 bytes)\n"
            "PIPVOL printed:\n"
            "  \"PC speaker volume set to 0 \"\n" +
            marker_left +
@@ -171,15 +176,20 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
            "wrote no port\n"
            "PIPVOL's exit status:   0\n"},
   };
+}
+
+TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
+  ASSERT_FALSE(build_.empty());
+  const std::vector<DemoCase> cases = demo_cases();
   // The build is there now: the runs go at once, as a reader's runs in several terminals
   // would, each bringing the same build up to date and starting a DOSBox of its own.
-  std::vector<Outcome> outcomes(std::size(cases));
+  std::vector<Outcome> outcomes(cases.size());
   std::vector<std::thread> runs;
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     runs.emplace_back([&, i] { outcomes[i] = run(cases[i].exported, cases[i].blaster, cases[i].arguments); });
   }
   for (std::thread& thread : runs) thread.join();
-  for (size_t i = 0; i < std::size(cases); ++i) {
+  for (size_t i = 0; i < cases.size(); ++i) {
     const DemoCase& c = cases[i];
     const Outcome& outcome = outcomes[i];
     SCOPED_TRACE(c.name);
@@ -187,6 +197,72 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
     EXPECT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_EQ(outcome.err, "demo: bringing the build in " + build_ + " up to date\n");
   }
+}
+
+// README's paragraph of examples gives commands of the demo with what each shows: each is
+// a case above, whose report holds what the sentence says, and its value and tail are rows
+// of README's example blocks, as it says.
+TEST(DemoInTheReadme, ExamplesInItsProseAreCasesWhoseReportsSayWhatItSays) {
+  const std::string readme = read_file(PIPVOL_README);
+  const size_t paragraph = readme.find("\nFor example, `");
+  ASSERT_NE(paragraph, std::string::npos) << "README.md has no paragraph of the demo's examples";
+  std::string text;
+  for (char c : readme.substr(paragraph + 1, readme.find("\n\n", paragraph) - paragraph - 1)) {
+    bool blank = c == ' ' || c == '\n';
+    if (!(blank && !text.empty() && text.back() == ' ')) text += blank ? ' ' : c;
+  }
+  const DocExamples blocks = read_doc_examples(read_file(PIPVOL_README));
+  // What a clause after a command says, and the report line that must show it.
+  struct Said {
+    std::regex clause;
+    std::string line;  // with $1 and $2 for the clause's groups
+  };
+  const Said said[] = {
+      {std::regex("reads back (0x[0-9A-F]{2}) \\(level ([0-3])\\)"), "speaker volume register 0x3B: $1 (level $2;"},
+      {std::regex("the too-short notice"), "base port PIPVOL used:  0x220 (BLASTER variable is too short to be useful"},
+      {std::regex("a card at (0x[0-9A-F]{3})"), "emulated SB16 card at:  $1\n"},
+      {std::regex("writing to (0x[0-9A-F]{3}) and (0x[0-9A-F]{3})"), "ports PIPVOL wrote:     $1 and $2\n"},
+      {std::regex("so nothing changes"), "why nothing changed:"},
+      {std::regex("shows the usage text"), "  \"Usage : PIPVOL x \"\n"},
+  };
+  const std::vector<DemoCase> cases = demo_cases();
+  const std::regex command("`(BLASTER=(\"([^\"]*)\"|[^ `\"]*) )?bash scripts/demo ([^`]*)` ([^;.]*)");
+  int examples = 0;
+  for (std::sregex_iterator it(text.begin(), text.end(), command), end; it != end; ++it) {
+    const std::smatch& m = *it;
+    SCOPED_TRACE(m.str());
+    ++examples;
+    bool exported = m[1].matched;
+    std::string blaster = m[3].matched ? m[3].str() : m[2].str();
+    std::vector<std::string> arguments;
+    std::istringstream words(m[4].str());
+    for (std::string word; words >> word;) arguments.push_back(word);
+    const DemoCase* found = nullptr;
+    for (const DemoCase& c : cases) {
+      if (c.exported == exported && (!exported || c.blaster == blaster) && c.arguments == arguments) found = &c;
+    }
+    ASSERT_NE(found, nullptr) << "no case runs this example";
+    std::string clause = m[5].str();
+    int facts = 0;
+    for (const Said& s : said) {
+      std::smatch fact;
+      if (!std::regex_search(clause, fact, s.clause)) continue;
+      ++facts;
+      std::string line = fact.format(s.line);
+      EXPECT_NE(found->report.find(line), std::string::npos) << "\"" << fact.str() << "\": no \"" << line << "\" in\n"
+                                                            << found->report;
+    }
+    EXPECT_GT(facts, 0) << "nothing read from \"" << clause << '"';
+    // A row of the blocks for the value and the tail, so that DocExamples runs them too.
+    std::string tail;
+    for (const std::string& argument : arguments) tail += " " + argument;
+    bool tail_row = false, value_row = !exported;
+    for (const TailExample& row : blocks.tails) tail_row = tail_row || row.tail == tail;
+    for (const BlasterExample& row : blocks.blasters) value_row = value_row || row.value == blaster;
+    EXPECT_TRUE(tail_row) << "the tail \"" << tail << "\" is no row of README's blocks";
+    EXPECT_TRUE(value_row) << "the value \"" << blaster << "\" is no row of README's blocks";
+  }
+  EXPECT_EQ(examples, 3) << "README's prose gave another number of the demo's commands";
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "harness/linux_vm/vm_runner.h"
+#include "harness/native/files.h"
 #include "tests/fixtures/expected_text.h"
 
 namespace {
@@ -293,6 +294,53 @@ TEST(LinuxVm, PortWritesInTheTrace) {
     EXPECT_TRUE(result.bracketed) << "the markers are missing from the trace";
     EXPECT_EQ(result.writes, vm_case.writes);
   });
+}
+
+// The refusal a case expects on standard error, without its line end; empty, failing the
+// test, when no case has that name.
+std::string expected_refusal(const char* name) {
+  for (const VmCase& vm_case : cases()) {
+    if (strcmp(vm_case.name, name) == 0) return vm_case.err.substr(0, vm_case.err.find('\n'));
+  }
+  ADD_FAILURE() << "no case " << name;
+  return "";
+}
+
+// The quoted refusal of README.md, or of the manual page's DIAGNOSTICS (whose later lines
+// of one message are indented two blanks), that starts with `head`.
+std::string quoted_refusal(const std::string& head, bool in_page) {
+  std::istringstream text(read_file(in_page ? PIPVOL_MAN_PAGE : PIPVOL_README));
+  std::string quoted;
+  for (std::string line; std::getline(text, line);) {
+    if (in_page && !quoted.empty()) {
+      if (line.compare(0, 2, "  ") != 0) break;
+      quoted += " " + line.substr(2);
+    } else if (line.compare(0, (in_page ? 0 : 4) + head.size(), (in_page ? "" : "    ") + head) == 0) {
+      quoted = line.substr(in_page ? 0 : 4);
+      if (!in_page) break;
+    }
+  }
+  return quoted;
+}
+
+// What README.md and the manual page quote of the refusals only these guests can give is
+// what their cases see, which OutputAndExitStatus checks against the guests' runs.
+TEST(LinuxVm, TheDocumentsQuoteTheRefusalsTheGuestsGive) {
+  const std::string control = "pipvol: cannot set the speaker volume through /dev/snd/";
+  const std::string ports = "pipvol: cannot write mixer ports ";
+  for (bool in_page : {false, true}) {
+    SCOPED_TRACE(in_page ? "pipvol.1" : "README.md");
+    EXPECT_EQ(quoted_refusal(control, in_page), expected_refusal("driver, not in group audio"));
+    EXPECT_EQ(quoted_refusal(ports, in_page), expected_refusal("no driver, group audio"));
+  }
+  // README's example of a driver holding the ports, cut short with "...".
+  const std::string readme = read_file(PIPVOL_README);
+  size_t at = readme.find("(`SoundBlaster holds ");
+  ASSERT_NE(at, std::string::npos);
+  std::string example = readme.substr(at + 2, readme.find("...`", at) - at - 2);
+  for (char& c : example) c = c == '\n' ? ' ' : c;
+  EXPECT_NE(expected_refusal("driver at 0x220, BLASTER at 0x228, root").find(example), std::string::npos)
+      << example;
 }
 
 // One line a case, for the record: what the register held before and after, and the writes.
