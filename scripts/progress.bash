@@ -26,7 +26,9 @@ progress_ticker() {
   while :; do
     sleep "$progress_interval" </dev/null >/dev/null 2>&1 &
     sleeper=$!
-    wait "$sleeper"
+    # A sleep that could not run, or was ended by another hand, ends the ticker rather
+    # than have it print without pause.
+    wait "$sleeper" || exit 0
     if [ -n "$reporter" ]; then
       text=$("$reporter")
       [ -z "$text" ] || echo "$line$text" >&2
