@@ -13,6 +13,8 @@ namespace {
 // output until busy (bit 13) and bit 15, which DOSBox sets on its own devices.
 constexpr uint16_t kPrinterInformation = 0xA0C0;
 
+constexpr uint16_t kEnterKey = 0x1C0D;  // what KEYS types unless KEY says otherwise
+
 // The case file, read a piece at a time: a case of long environment entries takes
 // several kilobytes, and a file of them more than this program could hold at once.
 char cases[16384];

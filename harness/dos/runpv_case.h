@@ -74,8 +74,6 @@
 
 #include "harness/dos/strict_dos.h"
 
-constexpr uint16_t kEnterKey = 0x1C0D;
-
 /// One case as its directives describe it; all zero but the defaults CASE sets.
 struct Case {
   char name[48];
