@@ -3,6 +3,7 @@
 #include "host/posix/snapshot.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -111,6 +112,12 @@ TEST(CopyEnvironment, NonEmptyEntriesInOrderEachWithItsNul) {
     ASSERT_NE(block.bytes, nullptr);
     EXPECT_EQ(block.size, row.block.size());
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes), block.size), row.block);
+    // Sized from the entries, each with its NUL, with a few bytes to spare: a size counted
+    // wrong can ask for gigabytes, which a memory limit refuses, and the run would then see
+    // no environment at all.
+    size_t entry_bytes = 0;
+    for (const std::string& entry : row.entries) entry_bytes += entry.size() + 1;
+    EXPECT_LE(malloc_usable_size(block.bytes), entry_bytes + 64);
     std::free(block.bytes);
   }
 }
