@@ -64,13 +64,24 @@ TEST(PipvolProcess, UsageBranchBytesAndStatus) {
 
 // The arguments become a DOS command tail, which holds 127 bytes before its carriage
 // return: longer ones are cut there, and give the usage text as any tail of more than a
-// level does.
+// level does. An argument after the cut is dropped, and nothing of it, not even its
+// blank, lands past the area: a sanitized build reports any byte that does.
 TEST(PipvolProcess, ArgumentsLongerThanTheCommandTailAreCut) {
-  for (const std::vector<std::string>& arguments : {std::vector<std::string>{std::string(126, '2')},
-                                                    std::vector<std::string>{std::string(127, '2')},
-                                                    std::vector<std::string>{"2", std::string(300, 'x')}}) {
-    SCOPED_TRACE(arguments.back().size());
-    Outcome outcome = run({"BLASTER=A220 I5 D1 T3"}, arguments);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Case cases[] = {
+      {"126 bytes", {std::string(126, '2')}},
+      {"127 bytes", {std::string(127, '2')}},
+      {"a level, then 300 bytes", {"2", std::string(300, 'x')}},
+      {"a level, 300 bytes, then another argument", {"2", std::string(300, 'x'), "y"}},
+      {"the area full at an argument's end, then another", {std::string(125, 'x'), "y"}},
+      {"the area full at a blank, then the rest", {std::string(124, 'x'), "y", "z"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome outcome = run({"BLASTER=A220 I5 D1 T3"}, c.arguments);
     EXPECT_EQ(outcome.out, kUsage);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.status, 0);
@@ -97,6 +108,22 @@ TEST(PipvolProcess, RefusedPortAccessIsReportedAndFails) {
               "pipvol: cannot write mixer ports " + c.ports + ": Operation not permitted\n");
     EXPECT_EQ(outcome.status, 1);
   }
+}
+
+// The cut falls after the tail's 126th byte: a level there is read, one a byte later is
+// not, and the blanks alone before it give the usage text.
+TEST(PipvolProcess, ALevelInTheTailsLastByteCountsAndOnePastItIsCut) {
+  std::vector<std::string> arguments(124, "");
+  arguments.push_back("2");
+  Outcome outcome = run({"BLASTER=A220 I5 D1 T3"}, arguments);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err, "pipvol: cannot write mixer ports 0x224 and 0x225: Operation not permitted\n");
+  EXPECT_EQ(outcome.status, 1);
+  arguments.insert(arguments.begin(), "");
+  outcome = run({"BLASTER=A220 I5 D1 T3"}, arguments);
+  EXPECT_EQ(outcome.out, kUsage);
+  EXPECT_EQ(outcome.err, "");
+  EXPECT_EQ(outcome.status, 0);
 }
 
 TEST(PipvolProcess, ValueLongerThanTheStringSpaceIsARunTimeError) {

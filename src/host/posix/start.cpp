@@ -2,8 +2,6 @@
 // posix: may use POSIX calls.
 #include <errno.h>
 #include <fcntl.h>
-#include <stdlib.h>
-#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include "host/host_state.h"
 #include "host/platform.h"
 #include "host/posix/console_device.h"
+#include "host/posix/snapshot.h"
 
 extern char** environ;
 
@@ -21,32 +20,6 @@ constexpr uint16_t kStandardLineWidth = 80;
 
 // As much as a 16-bit length can count: a longer value does not fit.
 uint8_t string_space[0xFFFF];
-
-// The process environment in its own order as one block of NUL-ended entries, built once
-// at start-up. A POSIX environment is a list, so an empty entry is skipped rather than
-// taken as the end of the block.
-struct RawBlock {
-  uint8_t* bytes;
-  uint32_t size;
-};
-
-RawBlock copy_environment(char** entries) {
-  uint32_t size = 0;
-  for (char** entry = entries; *entry != nullptr; ++entry) {
-    size += static_cast<uint32_t>(strlen(*entry)) + 1;
-  }
-  // One byte more, so that an empty environment still gets a block: malloc(0) may give
-  // a null pointer.
-  RawBlock block{static_cast<uint8_t*>(malloc(size + 1)), 0};
-  if (block.bytes == nullptr) return block;
-  for (char** entry = entries; *entry != nullptr; ++entry) {
-    uint32_t length = static_cast<uint32_t>(strlen(*entry));
-    if (length == 0) continue;
-    memcpy(block.bytes + block.size, *entry, length + 1);
-    block.size += length + 1;
-  }
-  return block;
-}
 
 // A standard stream closed at the start is given /dev/null, so that no file pipvol opens
 // later takes its number and gets the output meant for it; standard output still counts
@@ -62,20 +35,6 @@ void occupy_closed_standard_streams() {
 
 uint8_t read_block_byte(const void* context, uint32_t offset) {
   return static_cast<const RawBlock*>(context)->bytes[offset];
-}
-
-// The arguments as DOS hands a program its command line: each after one blank, cut to
-// what the 127-byte area holds before its carriage return.
-void build_command_tail(int argc, char** argv, uint8_t* raw) {
-  uint16_t length = 0;
-  constexpr uint16_t kRoom = kRawCommandTailSize - 1;
-  for (int i = 1; i < argc && length < kRoom; ++i) {
-    raw[length++] = ' ';
-    for (const char* at = argv[i]; *at != 0 && length < kRoom; ++at) {
-      raw[length++] = static_cast<uint8_t>(*at);
-    }
-  }
-  raw[length] = '\r';
 }
 
 }  // namespace
