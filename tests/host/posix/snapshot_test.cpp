@@ -90,6 +90,11 @@ TEST(BuildCommandTail, EachArgumentAfterABlankCutAt126Bytes) {
 // NUL.
 TEST(CopyEnvironment, NonEmptyEntriesInOrderEachWithItsNul) {
   const std::string long_entry = "BLASTER=" + std::string(70000, 'x');
+  // Many short entries: a size counted a byte off for each is hundreds of bytes off in all,
+  // more than malloc's rounding hides.
+  std::vector<std::string> many(200, "A=1");
+  std::string many_block;
+  for (int i = 0; i < 200; ++i) many_block += "A=1\0"s;
   struct Row {
     const char* name;
     std::vector<std::string> entries;
@@ -104,6 +109,7 @@ TEST(CopyEnvironment, NonEmptyEntriesInOrderEachWithItsNul) {
       {"empty entries alone", {"", ""}, ""},
       {"an entry without '=' kept as it is", {"NAME", "=x"}, "NAME\0=x\0"s},
       {"an entry longer than 16 bits count", {long_entry}, long_entry + "\0"s},
+      {"two hundred short entries", many, many_block},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -118,6 +124,9 @@ TEST(CopyEnvironment, NonEmptyEntriesInOrderEachWithItsNul) {
     size_t entry_bytes = 0;
     for (const std::string& entry : row.entries) entry_bytes += entry.size() + 1;
     EXPECT_LE(malloc_usable_size(block.bytes), entry_bytes + 64);
+    // And it holds what was written into it: one asked for short of its entries is written
+    // past its end, which only the sanitizers would report.
+    EXPECT_GE(malloc_usable_size(block.bytes), row.block.size());
     std::free(block.bytes);
   }
 }
