@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -129,6 +131,26 @@ TEST(CopyEnvironment, NonEmptyEntriesInOrderEachWithItsNul) {
     EXPECT_GE(malloc_usable_size(block.bytes), row.block.size());
     std::free(block.bytes);
   }
+}
+
+// Each entry is read up to its NUL and no further: one that ends where readable memory
+// ends, right before a page that may not be read, is copied whole, where a read of one
+// byte more would stop the run.
+TEST(CopyEnvironment, ReadsNoByteAfterAnEntrysNul) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* area = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(area, MAP_FAILED);
+  char* pages = static_cast<char*>(area);
+  ASSERT_EQ(mprotect(pages + page, page, PROT_NONE), 0);
+  const char kEntry[] = "BLASTER=A220 I5 D1 T3";
+  char* entry = pages + page - sizeof kEntry;
+  memcpy(entry, kEntry, sizeof kEntry);
+  char* entries[] = {entry, nullptr};
+  RawBlock block = copy_environment(entries);
+  ASSERT_NE(block.bytes, nullptr);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.bytes), block.size), std::string(kEntry, sizeof kEntry));
+  std::free(block.bytes);
+  munmap(area, 2 * page);
 }
 
 }  // namespace
