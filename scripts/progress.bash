@@ -37,3 +37,24 @@ progress_ticker() {
     fi
   done
 }
+
+# progress_running DIR: the stages that DIR holds a file for, each file holding the value
+# of SECONDS at that stage's start: "NAME N s, NAME N s" with each one's seconds so far,
+# in the order of their names; nothing when DIR holds none.
+progress_running() {
+  local file start line=""
+  for file in "$1"/*; do
+    [ -f "$file" ] && read -r start <"$file" || continue
+    line+="${line:+, }${file##*/} $((SECONDS - start)) s"
+  done
+  echo -n "$line"
+}
+
+# seconds_and_cpu SECONDS FILE: rewrites FILE, the output of bash's `times`, as SECONDS and
+# the CPU-seconds (user and system) of every process that shell waited for, which `times`
+# gives on its second line.
+seconds_and_cpu() {
+  awk -v wall="$1" 'function s(t) { split(t, p, "m"); return p[1] * 60 + p[2] }
+    NR == 2 { printf "%d %.1f\n", wall, s($1) + s($2) }' "$2" >"$2.new"
+  mv "$2.new" "$2"
+}

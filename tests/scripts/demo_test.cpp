@@ -40,8 +40,10 @@ class Demo : public ::testing::Test {
     if (!build_.empty()) fs::remove_all(build_, ignored);
   }
 
-  static Outcome run(bool exported, const std::string& blaster, const std::vector<std::string>& arguments) {
+  static Outcome run(bool exported, const std::string& blaster, const std::vector<std::string>& arguments,
+                     const std::vector<std::string>& more_environment = {}) {
     std::vector<std::string> environment = {"PIPVOL_BUILD_DIR=" + build_};
+    environment.insert(environment.end(), more_environment.begin(), more_environment.end());
     for (const char* name : {"PATH", "HOME", "TMPDIR"}) {
       if (getenv(name) != nullptr) environment.push_back(std::string(name) + "=" + getenv(name));
     }
@@ -75,13 +77,19 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   ASSERT_FALSE(build_.empty());
   std::string shown = readme_report();
   ASSERT_NE(shown, "") << "README.md shows no report of the demo";
-  Outcome outcome = run(false, "", {"2"});
+  // A line a second while the build runs, rather than one every 10 s, so that this build
+  // of a few seconds shows them.
+  Outcome outcome = run(false, "", {"2"}, {"PIPVOL_PROGRESS_INTERVAL=1"});
   EXPECT_EQ(outcome.out, shown) << outcome.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   // The build takes most of a first run: a line says so before it starts (the packages
-  // the tests need are installed, so install-deps says nothing before it).
-  EXPECT_EQ(outcome.err.rfind("demo: building PIPVOL.COM, pipvol and the DOSBox harness in " + build_, 0), 0u)
-      << outcome.err;
+  // the tests need are installed, so install-deps says nothing before it), and then one
+  // each interval until it is done.
+  const std::string first = "demo: building PIPVOL.COM, pipvol and the DOSBox harness in " + build_ +
+                            " (the first time takes a while)\n";
+  EXPECT_EQ(outcome.err.rfind(first, 0), 0u) << outcome.err;
+  const std::string waiting = "demo: still building in " + build_ + ", 1 s so far\n";
+  EXPECT_EQ(outcome.err.compare(first.size(), waiting.size(), waiting), 0) << outcome.err;
 }
 
 // The demo's cases: every line of the report for each. The README's examples are among
