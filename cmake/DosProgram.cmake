@@ -1,8 +1,31 @@
 # DOS .COM programs from C++ with this machine's own g++: -m16 real-mode code, no
 # library of any kind, linked flat at offset 0x100 by src/host/dos/pipvol.ld. Link-time
 # optimisation across the files is what keeps PIPVOL.COM within its size limit.
-find_program(PIPVOL_DOS_CXX NAMES g++ REQUIRED)
-find_program(PIPVOL_DOS_OBJCOPY NAMES objcopy REQUIRED)
+# pipvol_probe_dos_toolchain() tells whether this machine can build them at all.
+
+# The g++ the build was given, where it is one: a packager's or a user's choice of compiler
+# holds for the DOS programs too. It is named g++ where the g++ on the PATH is that same
+# program (Debian's c++ is g++ by another name), so that BUILDINFO.TXT names it as g++
+# names itself. Another compiler (clang++ for the sanitizer build) builds other code from
+# the same -m16 sources and knows not all of the options below, so the g++ on the PATH
+# builds them then.
+if(NOT PIPVOL_DOS_CXX)
+  find_program(PIPVOL_GXX_ON_PATH NAMES g++)
+  mark_as_advanced(PIPVOL_GXX_ON_PATH)
+  set(dos_cxx "${PIPVOL_GXX_ON_PATH}")
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    set(dos_cxx "${CMAKE_CXX_COMPILER}")
+    if(PIPVOL_GXX_ON_PATH)
+      file(REAL_PATH "${CMAKE_CXX_COMPILER}" given)
+      file(REAL_PATH "${PIPVOL_GXX_ON_PATH}" on_path)
+      if(given STREQUAL on_path)
+        set(dos_cxx "${PIPVOL_GXX_ON_PATH}")
+      endif()
+    endif()
+  endif()
+  set(PIPVOL_DOS_CXX "${dos_cxx}" CACHE FILEPATH "The g++ that builds the DOS programs" FORCE)
+endif()
+find_program(PIPVOL_DOS_OBJCOPY NAMES objcopy)
 
 # -msoft-float turns any floating-point operation into a library call that cannot link.
 set(PIPVOL_DOS_FLAGS
@@ -20,6 +43,58 @@ if(PIPVOL_WARNINGS_AS_ERRORS)
   list(APPEND PIPVOL_DOS_FLAGS -Werror)
 endif()
 set(PIPVOL_DOS_LINKER_SCRIPT ${PROJECT_SOURCE_DIR}/src/host/dos/pipvol.ld)
+set(PIPVOL_DOS_LINK_OPTIONS -no-pie -static -Wl,--build-id=none -Wl,--gc-sections -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT})
+
+# pipvol_probe_dos_toolchain(MISSING): compiles and links a program of one empty entry with
+# the options above, as add_dos_program does. MISSING is empty when that worked, else it
+# says what this machine lacks. Binutils 2.39 and later warn of the image's one segment,
+# which is writable and executable as a .COM program's is, unless told not to; an older ld
+# knows no such option and gives no such warning, so it is passed only where the linker
+# takes it. A probe that passed is not made again for the same compiler; one that failed is
+# made at every configure, so that installing what was missing is all a tree needs.
+function(pipvol_probe_dos_toolchain missing)
+  if(NOT PIPVOL_DOS_CXX)
+    set(${missing} "no g++ was found (Debian package g++)" PARENT_SCOPE)
+    return()
+  endif()
+  if(NOT PIPVOL_DOS_OBJCOPY)
+    set(${missing} "no objcopy was found (Debian package binutils)" PARENT_SCOPE)
+    return()
+  endif()
+  if(PIPVOL_DOS_PROBED STREQUAL PIPVOL_DOS_CXX)
+    return()
+  endif()
+  set(probe ${CMAKE_BINARY_DIR}/CMakeFiles/pipvol_dos_probe)
+  file(WRITE ${probe}/probe.cpp "extern \"C\" [[noreturn]] void _start() {\n  for (;;) {\n  }\n}\n")
+  # run(WHAT COMMAND...): the command in the probe's folder; on failure MISSING says what
+  # failed, with the first line of the tool's complaint.
+  macro(run what)
+    execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${probe} RESULT_VARIABLE failed OUTPUT_VARIABLE said
+                    ERROR_VARIABLE said)
+    if(failed)
+      string(REGEX MATCH "[^\n]*(error|unrecognized|unknown|not found|cannot)[^\n]*" complaint "${said}")
+      if(NOT complaint)
+        string(REGEX MATCH "[^\n]+" complaint "${said} (status ${failed})")
+      endif()
+      string(STRIP "${complaint}" complaint)
+      set(${missing} "${PIPVOL_DOS_CXX} cannot ${what}: ${complaint}" PARENT_SCOPE)
+      return()
+    endif()
+  endmacro()
+  run("compile 16-bit code (-m16) with the DOS programs' options" ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS}
+      -c probe.cpp -o probe.o)
+  run("link a DOS program with ${PIPVOL_DOS_LINKER_SCRIPT}" ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS}
+      ${PIPVOL_DOS_LINK_OPTIONS} -o probe.elf probe.o)
+  run("convert an ELF image to a flat one" ${PIPVOL_DOS_OBJCOPY} -O binary probe.elf probe.com)
+  execute_process(COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} ${PIPVOL_DOS_LINK_OPTIONS} -Wl,--no-warn-rwx-segments
+                  -o probe.elf probe.o WORKING_DIRECTORY ${probe} RESULT_VARIABLE failed OUTPUT_QUIET ERROR_QUIET)
+  set(quiet)
+  if(NOT failed)
+    set(quiet -Wl,--no-warn-rwx-segments)
+  endif()
+  set(PIPVOL_DOS_QUIET_LINK "${quiet}" CACHE INTERNAL "The linker's option against its warning of a writable and executable segment, where it has one")
+  set(PIPVOL_DOS_PROBED "${PIPVOL_DOS_CXX}" CACHE INTERNAL "The g++ that built the DOS probe")
+endfunction()
 
 # add_dos_program(TARGET FILE [SIZE_LIMIT BYTES SIZE_SETTING NAME] SOURCES source...): builds
 # ${CMAKE_BINARY_DIR}/FILE, checked after linking for sections the linker script does not
@@ -52,8 +127,8 @@ function(add_dos_program target file)
   endif()
   add_custom_command(
     OUTPUT ${image}
-    COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} -no-pie -static -Wl,--build-id=none -Wl,--gc-sections
-            -Wl,--no-warn-rwx-segments -Wl,-T,${PIPVOL_DOS_LINKER_SCRIPT} -o ${elf} ${objects}
+    COMMAND ${PIPVOL_DOS_CXX} ${PIPVOL_DOS_FLAGS} ${PIPVOL_DOS_LINK_OPTIONS} ${PIPVOL_DOS_QUIET_LINK} -o ${elf}
+            ${objects}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/image/check-dos-image ${elf}
     COMMAND bash ${PROJECT_SOURCE_DIR}/tools/image/check-dos-8086 ${elf}
     COMMAND ${PIPVOL_DOS_OBJCOPY} -O binary ${elf} ${image}.new

@@ -159,6 +159,7 @@ enum class Check {
   kLevelSet,         // the in-process program sets a level: build/pipvol may not here
   kUsageText,        // build/pipvol with two arguments
   kUsageForAnOption, // build/pipvol --help: no option, only two characters
+  kVersion,          // build/pipvol --version, the one option
   kPortsRefused,     // build/pipvol with the ports refused
   kStringSpace,      // build/pipvol with a BLASTER value that does not fit
   kFullDisk,         // build/pipvol with standard output on /dev/full
@@ -182,6 +183,7 @@ Outcome run_check(Check check) {
     }
     case Check::kUsageText: return run_pipvol({kUsableBlaster}, {"2", "3"});
     case Check::kUsageForAnOption: return run_pipvol({kUsableBlaster}, {"--help"});
+    case Check::kVersion: return run_pipvol({kUsableBlaster}, {"--version"});
     case Check::kPortsRefused: return run_pipvol({kUsableBlaster}, {"2"});
     case Check::kStringSpace: return run_pipvol({kTooLongBlaster}, {"2"});
     case Check::kFullDisk: return run_pipvol({kUsableBlaster}, {"2", "3"}, Out::kFullDisk);
@@ -307,8 +309,9 @@ TEST(DocProse, ExitStatusesAreTheOnesTheDocumentsList) {
                     {
                         {"The level was set", 0, Check::kLevelSet},
                         {"the usage text was printed", 0, Check::kUsageText},
-                        // OPTIONS: "None: the arguments are the DOS command line".
+                        // OPTIONS: "Nothing else is an option".
                         {"the usage text was printed", 0, Check::kUsageForAnOption},
+                        {"the version was printed (--version)", 0, Check::kVersion},
                         {"The level could not go the way settled", 1, Check::kPortsRefused},
                         {"the ports could not be had", 1, Check::kPortsRefused},
                         {"the driver's control could not be used", 1, Check::kElsewhere,

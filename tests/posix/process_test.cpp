@@ -227,6 +227,57 @@ TEST(PipvolProcess, LostOutputFailsTheRunAndSaysWhy) {
   }
 }
 
+// The version that project() in CMakeLists.txt sets, read from its text as the release's
+// checks read it (tools/release/release-values), never from the build's own definition.
+std::string version_in_cmake_lists() {
+  FILE* file = fopen(PIPVOL_CMAKE_LISTS, "r");
+  if (file == nullptr) return "(no " PIPVOL_CMAKE_LISTS ")";
+  std::string found;
+  char line[512];
+  while (fgets(line, sizeof line, file) != nullptr) {
+    unsigned major, minor, patch;
+    char after;
+    if (sscanf(line, "project(pipvol VERSION %u.%u.%u%c", &major, &minor, &patch, &after) == 4 &&
+        (after == ' ' || after == ')')) {
+      found = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+    }
+  }
+  fclose(file);
+  return found;
+}
+
+// `pipvol --version` alone prints the name and the version on one line, GNU's way, with
+// nothing else, not even a notice, and ends with status 0; a line that cannot be written
+// fails the run as any output does. Every other command line stays a DOS command tail:
+// near misses and --version beside another argument give the usage text, as before.
+TEST(PipvolProcess, VersionAloneGivesTheVersionLine) {
+  const std::string version = version_in_cmake_lists();
+  ASSERT_FALSE(version.empty()) << "CMakeLists.txt sets no version in project()";
+  for (const auto& environment : {std::vector<std::string>{}, std::vector<std::string>{"BLASTER=A220 I5 D1 T3"}}) {
+    SCOPED_TRACE(environment.size());
+    Outcome outcome = run(environment, {"--version"});
+    EXPECT_EQ(outcome.out, "pipvol " + version + "\n");
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+  SinkEnd end = run_into(Sink::kFullDisk, {}, {"--version"});
+  EXPECT_EQ(end.err, "pipvol: cannot write standard output: No space left on device\n");
+  ASSERT_TRUE(WIFEXITED(end.wait_status)) << end.wait_status;
+  EXPECT_EQ(WEXITSTATUS(end.wait_status), 1);
+
+  const std::vector<std::vector<std::string>> tails = {
+      {"--version", "x"}, {"x", "--version"}, {"--version", ""}, {"", "--version"}, {"--version", "--version"},
+      {" --version"},     {"--version "},     {"--VERSION"},     {"-version"},      {"--versio"},
+      {"--version="},     {"-V"},             {"-v"}};
+  for (const auto& arguments : tails) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    Outcome outcome = run({"BLASTER=A220 I5 D1 T3"}, arguments);
+    EXPECT_EQ(outcome.out, kUsage);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+  }
+}
+
 // Where the report's place SSSS:OOOO starts in `out`, when there is one of that form:
 // four upper-case hexadecimal digits, a colon, four more. npos otherwise.
 size_t place_at(const std::string& out) {

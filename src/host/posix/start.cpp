@@ -1,7 +1,9 @@
-// Start-up of the native host: the snapshot as DOS would give it, then the main sequence.
+// Start-up of the native host: the snapshot as DOS would give it, then the main sequence;
+// or, asked for alone, the version line.
 // posix: may use POSIX calls.
 #include <errno.h>
 #include <fcntl.h>
+#include <string.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -37,10 +39,22 @@ uint8_t read_block_byte(const void* context, uint32_t offset) {
   return static_cast<const RawBlock*>(context)->bytes[offset];
 }
 
+// `pipvol --version`, that one argument alone, as GNU's standards have it and packagers'
+// tools expect: any other command line, --version beside another argument too, is a DOS
+// command tail, whose rules PIPVOL.COM shares.
+bool asks_for_version(int argc, char** argv) { return argc == 2 && strcmp(argv[1], "--version") == 0; }
+
+/// The name and the version on one line; status 0, or 1 where the line could not be written.
+[[noreturn]] void print_version() {
+  for (const char* byte = "pipvol " PIPVOL_VERSION "\n"; *byte != '\0'; ++byte) redirected_put(static_cast<uint8_t>(*byte));
+  end_run(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   occupy_closed_standard_streams();
+  if (asks_for_version(argc, argv)) print_version();
   static RawBlock environment = copy_environment(environ);
   static uint8_t raw_tail[kRawCommandTailSize];
 
