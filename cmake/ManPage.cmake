@@ -4,7 +4,7 @@
 # comment lines, so that the page names only what the build installs. Included by the
 # configure, which lays out the build tree's page for the configured prefix, and by the
 # install, which lays out the installed one for the prefix of the install.
-set(PIPVOL_MAN_PAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../docs/pipvol.1.in)
+get_filename_component(PIPVOL_MAN_PAGE_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/../docs/pipvol.1.in ABSOLUTE)
 
 # pipvol_man_page(OUT DATADIR): the page for a data folder DATADIR, as OUT. Takes
 # PROJECT_VERSION, PIPVOL_RELEASE_DATE and PIPVOL_DOS from the caller.
