@@ -28,11 +28,7 @@ stage() {
 }
 
 # stage_failed NAME: counts the stage among those the closing line names.
-stage_failed() {
-  local name
-  for name in "${failed_stages[@]}"; do [ "$name" != "$1" ] || return 0; done
-  failed_stages+=("$1")
-}
+stage_failed() { failed_stages+=("$1"); }
 
 # finish NAME: waits for the stage; true when it passed. A failed one shows the end of its
 # log, where a CTest run's check names each test that did not run and why.
@@ -62,7 +58,7 @@ ctest_run() {
 
 # closing_lines NAME...: the run's last two lines. The counts of the CTest stages named,
 # summed from their checks' count lines ("ctest: N passed, M failed, K skipped"), then
-# either "all tests passed in N s" or the stages that failed.
+# either "all tests passed in N s" or the stages that failed. True when none failed.
 closing_lines() {
   local name log
   local -a logs_of=()
@@ -80,5 +76,6 @@ closing_lines() {
     local list
     list=$(printf ', %s' "${failed_stages[@]}")
     echo "== FAILED in $SECONDS s: ${list:2} (their logs are in ${logs##*/}/)"
+    return 1
   fi
 }
