@@ -27,9 +27,15 @@ long read_whole_file(const char* path, char** bytes) {
   long result = buffer == nullptr ? -ENOMEM : 0;
   while (result == 0) {
     if (length == room) {
-      char* larger = room <= LONG_MAX / 2 ? static_cast<char*>(realloc(buffer, room * 2)) : nullptr;
+      // The length must fit the result: a file of over 1 GiB on a 32-bit system, such as
+      // the i386 guest's, is refused.
+      if (room > LONG_MAX / 2) {
+        result = -EFBIG;
+        break;
+      }
+      char* larger = static_cast<char*>(realloc(buffer, room * 2));
       if (larger == nullptr) {
-        result = room <= LONG_MAX / 2 ? -ENOMEM : -EFBIG;
+        result = -ENOMEM;
         break;
       }
       buffer = larger;

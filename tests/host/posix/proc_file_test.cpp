@@ -5,7 +5,9 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -72,6 +74,39 @@ TEST(ReadWholeFile, TheWholeFileWhateverItsLength) {
     EXPECT_TRUE(got == bytes) << "the bytes read differ from the file's";
   }
 }
+
+#ifndef PIPVOL_ALLOCATOR_ENDS_ON_FAILURE
+// Memory that runs out while the file is read: no part of the file is taken for the whole.
+// In a child whose data may grow 8 MiB past what it holds, a file of 64 MiB (of holes,
+// which take no disk) cannot be read.
+TEST(ReadWholeFile, MemoryThatRunsOutIsAnError) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string file = folder.path + "/large";
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0) << strerror(errno);
+  ASSERT_EQ(ftruncate(fd, 64 << 20), 0) << strerror(errno);
+  close(fd);
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << strerror(errno);
+  if (child == 0) {
+    // VmData: the data this process holds, in kB.
+    std::string status = read_file("/proc/self/status");
+    size_t at = status.find("VmData:");
+    if (at == std::string::npos) _exit(10);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = std::stoul(status.substr(at + 7)) * 1024 + (8 << 20);
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(11);
+    char* bytes = reinterpret_cast<char*>(1);
+    long result = read_whole_file(file.c_str(), &bytes);
+    _exit(result == -ENOMEM && bytes == nullptr ? 0 : result >= 0 ? 12 : 13);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no limit set; 12: the read succeeded; 13: another error";
+}
+#endif
 
 TEST(ReadWholeFile, WhyAFileCannotBeRead) {
   Folder folder;
