@@ -38,6 +38,10 @@ set(PIPVOL_DOS_FLAGS
   # arguments; optimisations that trade size for speed). Measure again after big changes.
   -mrtd -fno-ssa-phiopt -fno-tree-loop-optimize -fno-tree-ch -fno-if-conversion -fno-caller-saves
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion
+  # An assembler warning marks code assembled other than written ("zero assumed"): it
+  # stops every build, at the compile of an assembly file and at the link, where LTO
+  # assembles the compiler's code.
+  -Wa,--fatal-warnings
   -I${PROJECT_SOURCE_DIR}/src -I${PROJECT_SOURCE_DIR})
 if(PIPVOL_WARNINGS_AS_ERRORS)
   list(APPEND PIPVOL_DOS_FLAGS -Werror)

@@ -155,12 +155,15 @@ const char* proc_name(VmProc proc) {
       return "cards-folder";
     case VmProc::kNoDevices:
       return "no-devices";
+    case VmProc::kLongCardList:
+      return "long-cards";
   }
   return "?";
 }
 
 // One line a run for the guest's /init:
-// boot|id|user|console or file|preset|locked or -|proc, none, cards-folder or no-devices|added control or -|
+// boot|id|user|console or file|preset|locked or -|proc, none, cards-folder, no-devices or long-cards|
+// added control or -|
 // BLASTER or -|arguments.
 std::string case_list(const std::vector<VmRun>& runs) {
   std::ostringstream out;

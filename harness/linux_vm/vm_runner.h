@@ -35,8 +35,9 @@ enum class VmUser {
 
 /// What pipvol finds at /proc: the guest's own, or, in a root of its own (root only),
 /// nothing, or a folder where /proc/asound/cards should be a file, or the guest's own
-/// /proc with no /dev beside it.
-enum class VmProc { kMounted, kNone, kCardsFolder, kNoDevices };
+/// /proc with no /dev beside it; or the guest's own with a card list as long as a machine
+/// with every card the kernel allows has it (over 16 KiB), the guest's own cards last.
+enum class VmProc { kMounted, kNone, kCardsFolder, kNoDevices, kLongCardList };
 
 /// One run of pipvol in the guest.
 struct VmRun {

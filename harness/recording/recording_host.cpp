@@ -108,12 +108,12 @@ RunResult run_on_recording_host(const RunSetup& setup, void (*body)()) {
   std::memcpy(raw_tail, setup.tail.data(), tail_length);
   raw_tail[tail_length] = '\r';
 
-  host.environment = ByteBlock{read_string_byte, &block, static_cast<uint32_t>(block.size())};
-  host.raw_command_tail = raw_tail;
-  host.strings.reset(strings.data(), strings.data() + setup.string_space);
-  host.input_is_console = false;
-  host.output_is_console = false;
-  host.console.start_redirected(setup.line_width);
+  host_state.environment = ByteBlock{read_string_byte, &block, static_cast<uint32_t>(block.size())};
+  host_state.raw_command_tail = raw_tail;
+  host_state.strings.reset(strings.data(), strings.data() + setup.string_space);
+  host_state.input_is_console = false;
+  host_state.output_is_console = false;
+  host_state.console.start_redirected(setup.line_width);
   if (setjmp(run_end) == 0) body();
   current = nullptr;
   result.wrote_past_string_space =

@@ -21,4 +21,4 @@ struct HostState {
   bool output_is_console = false;
 };
 
-extern HostState host;
+extern HostState host_state;

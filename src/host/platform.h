@@ -31,7 +31,9 @@ struct FailurePlace {
 /// The report's place for a code address inside the program.
 FailurePlace failure_place(const void* code_address);
 
-/// A short pause, then a wait for one key; keys typed before are dropped.
+/// A short pause, so that a key already on its way counts as typed before, then a wait
+/// for one key; keys typed before are dropped. The pause is each host's own: three timer
+/// ticks (about a sixth of a second) on DOS, half a second on POSIX.
 void wait_for_key();
 
 /// Restores what start-up took over and ends the process with `status`; a run whose

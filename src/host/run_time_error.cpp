@@ -30,13 +30,13 @@ void end_with_run_time_error(Text error, const void* code_address) {
   }
 
   // The report is one line whatever the width: its parts are not fitted.
-  Console& console = host.console;
+  Console& console = host_state.console;
   console.line_end();
   console.write_unfitted(error);
   console.write_unfitted(text_of(kLocation));
   console.write_unfitted(Text{address, sizeof address});
   console.line_end();
-  if (host.input_is_console && host.output_is_console) {
+  if (host_state.input_is_console && host_state.output_is_console) {
     console.line_end();
     console.write_text(text_of(kHitAnyKey));
     wait_for_key();

@@ -103,24 +103,28 @@ std::vector<std::string> man_section(const std::string& page, const std::string&
 
 // ---- Runs of build/pipvol ----------------------------------------------------------------
 
-// Where standard output goes.
-enum class Out { kPipe, kFullDisk, kReaderGone };
+// Where standard output goes: a pipe; /dev/full; a pipe whose reader has gone before
+// pipvol starts, with SIGPIPE at its default, as a shell leaves it, or ignored, as one
+// started with it ignored passes that on.
+enum class Out { kPipe, kFullDisk, kReaderGone, kReaderGoneSigpipeIgnored };
 
-// build/pipvol under the tests' port guard, standard output on `out`. `port_errno`, when
-// not 0, is what ioperm and iopl fail with instead of the guard's EPERM: ENOSYS stands for
-// a kernel without port access. They fail either way.
+// build/pipvol under the tests' port guard, standard output on `out`, SIGPIPE ignored only
+// for kReaderGoneSigpipeIgnored. `port_errno`, when not 0, is what ioperm and iopl fail
+// with instead of the guard's EPERM: ENOSYS stands for a kernel without port access. They
+// fail either way.
 Outcome run_pipvol(const std::vector<std::string>& environment, const std::vector<std::string>& arguments,
                    Out out = Out::kPipe, int port_errno = 0) {
   int out_pipe[2], err_pipe[2];
   if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return Outcome{"", "pipe failed", -1};
-  if (out == Out::kReaderGone) close(out_pipe[0]);
+  bool reader_gone = out == Out::kReaderGone || out == Out::kReaderGoneSigpipeIgnored;
+  if (reader_gone) close(out_pipe[0]);
   Command command(PIPVOL_EXECUTABLE, environment, arguments);
   pid_t child = fork();
   if (child == 0) {
     dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
     dup2(out == Out::kFullDisk ? open("/dev/full", O_WRONLY) : out_pipe[1], STDOUT_FILENO);
     dup2(err_pipe[1], STDERR_FILENO);
-    signal(SIGPIPE, SIG_IGN);  // as a shell started with it ignored passes it on
+    signal(SIGPIPE, out == Out::kReaderGoneSigpipeIgnored ? SIG_IGN : SIG_DFL);
     if (port_errno == 0) exec_guarded(command);
     refuse_port_access();
     // A filter added later decides a call that two filters fail alike: this one's errno.
@@ -140,10 +144,43 @@ Outcome run_pipvol(const std::vector<std::string>& environment, const std::vecto
   close(err_pipe[1]);
   Outcome outcome{"", "", -1};
   char buffer[4096];
-  if (out != Out::kReaderGone) {
+  if (!reader_gone) {
     for (ssize_t n; (n = read(out_pipe[0], buffer, sizeof buffer)) > 0;) outcome.out.append(buffer, static_cast<size_t>(n));
     close(out_pipe[0]);
   }
+  for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<size_t>(n));
+  close(err_pipe[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// build/pipvol as a shell runs `pipvol ARGUMENTS`, its standard output a pipe whose reader
+// has gone before it starts: /bin/sh (SIGPIPE at its default, or ignored by `trap '' PIPE`
+// first) starts it under the port guard, and after it writes "status" and the $? it saw to
+// standard error, which the outcome holds with pipvol's own.
+Outcome run_from_shell(bool sigpipe_ignored, const std::vector<std::string>& arguments) {
+  std::string script = sigpipe_ignored ? "trap '' PIPE; " : "";
+  script += "\"$0\" \"$@\"; echo \"status $?\" >&2";
+  std::vector<std::string> words = {"-c", script, PIPVOL_EXECUTABLE};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  int out_pipe[2], err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return Outcome{"", "pipe failed", -1};
+  close(out_pipe[0]);
+  Command command("/bin/sh", {kUsableBlaster}, words);
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(open("/dev/null", O_RDONLY), STDIN_FILENO);
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    signal(SIGPIPE, SIG_DFL);  // a shell that was not started with it ignored
+    exec_guarded(command);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  Outcome outcome{"", "", -1};
+  char buffer[4096];
   for (ssize_t n; (n = read(err_pipe[0], buffer, sizeof buffer)) > 0;) outcome.err.append(buffer, static_cast<size_t>(n));
   close(err_pipe[0]);
   int status = 0;
@@ -163,7 +200,6 @@ enum class Check {
   kPortsRefused,     // build/pipvol with the ports refused
   kStringSpace,      // build/pipvol with a BLASTER value that does not fit
   kFullDisk,         // build/pipvol with standard output on /dev/full
-  kClosedPipe,       // build/pipvol writing into a pipe whose reader has gone
   kElsewhere,        // only PIPVOL.COM, or a Linux VM's card, can show it: `where` names the test
 };
 
@@ -187,7 +223,6 @@ Outcome run_check(Check check) {
     case Check::kPortsRefused: return run_pipvol({kUsableBlaster}, {"2"});
     case Check::kStringSpace: return run_pipvol({kTooLongBlaster}, {"2"});
     case Check::kFullDisk: return run_pipvol({kUsableBlaster}, {"2", "3"}, Out::kFullDisk);
-    case Check::kClosedPipe: return run_pipvol({kUsableBlaster}, {"2", "3"}, Out::kReaderGone);
     case Check::kElsewhere: break;
   }
   return Outcome{"", "", -1};
@@ -318,7 +353,6 @@ TEST(DocProse, ExitStatusesAreTheOnesTheDocumentsList) {
                          "linux_vm: the i386 guest's driver cases"},
                         {"too long to hold (\"Out of string space\")", 1, Check::kStringSpace},
                         {"could not be written in full (a full disk", 1, Check::kFullDisk},
-                        {"a closed pipe", 1, Check::kClosedPipe},
                         {"where the ports were written first, the level is set all the same", 1, Check::kElsewhere,
                          "dosbox: PipvolInDosbox.LostOutputEndsWithStatusOne"},
                     },
@@ -372,6 +406,9 @@ Outcome produce(const std::string& message) {
   if (message == "pipvol: cannot write standard output: No space left on device") {
     return run_pipvol({kUsableBlaster}, {"2", "3"}, Out::kFullDisk);
   }
+  if (message == "pipvol: cannot write standard output: Broken pipe") {
+    return run_pipvol({kUsableBlaster}, {"2", "3"}, Out::kReaderGoneSigpipeIgnored);
+  }
   return Outcome{"", "", -2};
 }
 
@@ -424,6 +461,35 @@ TEST(DocProse, QuotedDiagnosticsAreWhatPipvolSays) {
       }
     }
   }
+}
+
+// What README.md and the manual page's EXIT STATUS say of output into a pipe whose reader
+// has gone, against pipvol run into one from a shell: as the shell leaves SIGPIPE, that
+// signal ends it, silent, and the shell's $? is 141; with SIGPIPE ignored it ends with
+// status 1 and says why. Neither document counts a closed pipe among the status-1 causes.
+TEST(DocProse, AClosedPipeEndsPipvolAsTheDocumentsSay) {
+  const std::string readme = flowed(document(PIPVOL_README));
+  std::string exit_status;
+  for (const std::string& line : man_section(document(PIPVOL_MAN_PAGE), "EXIT STATUS")) exit_status += line + " ";
+  const std::pair<const char*, std::string> documents[] = {{"README.md", readme},
+                                                           {"pipvol.1", flowed(exit_status)}};
+  for (const auto& [name, text] : documents) {
+    SCOPED_TRACE(name);
+    for (const char* claim : {"Into a pipe whose reader has gone, ",
+                              " ends as Unix programs do there: the signal SIGPIPE ends it, with nothing on standard "
+                              "error (a shell gives status 141); only where SIGPIPE is ignored does it end with "
+                              "status 1 and ",
+                              "cannot write standard output: Broken pipe"}) {
+      EXPECT_NE(text.find(claim), std::string::npos) << "no \"" << claim << "\" in: " << text;
+    }
+    EXPECT_EQ(text.find("a closed pipe"), std::string::npos) << text;
+  }
+  Outcome by_default = run_from_shell(false, {"2", "3"});
+  EXPECT_EQ(by_default.err, "status 141\n");
+  EXPECT_EQ(by_default.status, 0);
+  Outcome ignored = run_from_shell(true, {"2", "3"});
+  EXPECT_EQ(ignored.err, "pipvol: cannot write standard output: Broken pipe\nstatus 1\n");
+  EXPECT_EQ(ignored.status, 0);
 }
 
 // ---- Ports and level bytes -------------------------------------------------------------

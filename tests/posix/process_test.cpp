@@ -753,7 +753,8 @@ TEST(PipvolProcess, TheKeyWaitWaitsForAKeyWhateverReadTimerTheTerminalHolds) {
   ASSERT_TRUE(wait.prompted) << wait.out;
   usleep(kPastThePause);
   ASSERT_TRUE(still_running(wait.child)) << "the wait ended without a key";
-  // Two keys at once: the first ends the wait, which takes that one alone.
+  // Two keys at once: the first ends the wait, which takes that one alone (the next test
+  // shows that the other stays for the next reader).
   ASSERT_EQ(write(wait.master, "kj", 2), 2);
   int status = finish(wait);
   expect_settings_handed_back(wait, before);
@@ -822,6 +823,36 @@ std::string status_text(int status) {
   if (WIFSIGNALED(status)) return "ended by signal " + std::to_string(WTERMSIG(status));
   if (WIFSTOPPED(status)) return "stopped by signal " + std::to_string(WSTOPSIG(status));
   return "status " + std::to_string(status);
+}
+
+// The key wait takes its one key: a second typed with it, and the rest of that line, stay
+// for whoever reads the terminal next. Here that is the shell that started pipvol, as at a
+// prompt: it reads a line once pipvol has ended and prints what it got. A wait that took
+// two bytes would leave it the line end alone; one that took them all, nothing to read.
+TEST(PipvolProcess, TheKeyWaitLeavesTheNextKeysForTheNextReader) {
+  SKIP_WITHOUT_PSEUDO_TERMINAL();
+  const Command command("/bin/sh", {"BLASTER=A220 " + std::string(70000, 'x')},
+                        {"-c", "\"$0\" 2; echo \"status $?\"; IFS= read -r line; echo \"next reader: [$line]\"",
+                         PIPVOL_EXECUTABLE});
+  termios settings = cooked_terminal();
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  TerminalRun run;
+  run.child = forkpty(&run.master, nullptr, &settings, &size);
+  if (run.child == 0) exec_guarded(command);
+  ASSERT_GT(run.child, 0) << "forkpty: " << strerror(errno);
+  while (!(run.prompted = run.out.find(kHitAnyKey) != std::string::npos)) {
+    if (read_more(run.master, run.out, 5000) != Got::kBytes) break;
+  }
+  ASSERT_TRUE(run.prompted) << run.out;
+  // Typed once the wait has dropped what came before: k ends it, "jq" and Enter follow.
+  ASSERT_TRUE(reaches_wait_mode(run.master)) << "the wait never took the terminal";
+  ASSERT_EQ(write(run.master, "kjq\r", 4), 4);
+  int status = finish(run);
+  EXPECT_NE(run.out.find("status 1\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("next reader: [jq]"), std::string::npos) << run.out;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status_text(status);
 }
 
 // The stand-in shell's orders to a job it has seen stop.

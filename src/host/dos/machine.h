@@ -178,9 +178,10 @@ struct FarAddress {
 };
 
 /// Points `at` at `handler` in this program's code segment, a link-time constant stored
-/// as it stands.
+/// as it stands. Each word is an operand of its own, so that the segment's address is the
+/// compiler's whatever `at` is (a symbol, or a register's pointer).
 [[gnu::always_inline]] inline void store_code_address(FarAddress& at, void (*handler)()) {
-  asm volatile("movw %1, %0; mov %%cs, 2+%0" : "=m"(at) : "i"(handler));
+  asm volatile("movw %2, %0; mov %%cs, %1" : "=m"(at.offset), "=m"(at.segment) : "i"(handler));
 }
 
 inline uint16_t code_segment() {

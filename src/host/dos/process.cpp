@@ -5,6 +5,7 @@
 
 #include "host/dos/console_device.h"
 #include "host/dos/data_areas.h"
+#include "host/dos/device_information.h"
 #include "host/dos/machine.h"
 #include "host/platform.h"
 
@@ -31,9 +32,7 @@ namespace {
 constexpr uint8_t kBreakVector = 0x23;
 constexpr uint8_t kCriticalErrorVector = 0x24;
 constexpr uint16_t kStandardOutput = 1;
-constexpr uint16_t kCharacterDevice = 0x0080;
-constexpr uint16_t kConsoleInOrOut = 0x0003;
-constexpr uint8_t kRawMode = 0x20;
+constexpr uint16_t kShortPauseTicks = 3;  // the key wait's pause: about a sixth of a second
 
 }  // namespace
 
@@ -55,6 +54,7 @@ void take_over_system(uint16_t output) {
   // off: output to a printer or serial port goes in raw mode, which never looks. Break
   // checking is off already, so neither call looks for a break either. Files and the
   // console are left as they are.
+  using namespace device_information;
   if ((output & (kCharacterDevice | kConsoleInOrOut)) == kCharacterDevice) {
     saved_output_device = output;
     dos_set_device_information(kStandardOutput, static_cast<uint16_t>(output | kRawMode));
@@ -70,10 +70,8 @@ FailurePlace failure_place(const void* code_address) {
 }
 
 void wait_for_key() {
-  // A short pause of about a sixth of a second, so that a key already on its way
-  // counts as typed before.
   uint16_t start = peek_bios_word(bda::kTimerTicks);
-  while (static_cast<uint16_t>(peek_bios_word(bda::kTimerTicks) - start) < 3) {
+  while (static_cast<uint16_t>(peek_bios_word(bda::kTimerTicks) - start) < kShortPauseTicks) {
   }
   while (bios_key_waiting()) bios_read_key();
   bios_read_key();

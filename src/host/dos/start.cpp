@@ -5,6 +5,7 @@
 #include "host/dos/machine.h"
 #include "host/dos/console_device.h"
 #include "host/dos/data_areas.h"
+#include "host/dos/device_information.h"
 #include "host/dos/process.h"
 #include "host/host_state.h"
 #include "host/platform.h"
@@ -19,8 +20,6 @@ namespace {
 
 constexpr uint16_t kLargestEnvironment = 32768;
 constexpr uint8_t kDefaultLastRow = 24;
-constexpr uint16_t kConsoleDevice = 0x0080;  // character device ...
-constexpr uint16_t kConsoleInOrOut = 0x0003;  // ... that is the console's input or output
 
 constexpr uint16_t kLeastDosVersion = 0x020A;  // 2.10
 const char kRequiresDos[] = "\r\nRequires DOS 2.10 or later\r\n$";
@@ -32,8 +31,10 @@ uint8_t read_environment_byte(const void*, uint32_t offset) {
   return peek_far(environment_segment, static_cast<uint16_t>(offset));
 }
 
+// A character device that is the console's input or output.
 bool is_console(uint16_t information) {
-  return (information & kConsoleDevice) != 0 && (information & kConsoleInOrOut) != 0;
+  using namespace device_information;
+  return (information & kCharacterDevice) != 0 && (information & kConsoleInOrOut) != 0;
 }
 
 }  // namespace
@@ -51,9 +52,9 @@ extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
   environment_segment = peek_far_word(program_segment, psp::kEnvironment);
   // DOS ends the block with an empty entry; the bound only keeps a damaged one inside
   // the largest block DOS makes.
-  host.environment = ByteBlock{read_environment_byte, nullptr, kLargestEnvironment};
-  host.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(psp::kCommandTail));
-  host.strings.reset(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uint32_t>(string_space_end)));
+  host_state.environment = ByteBlock{read_environment_byte, nullptr, kLargestEnvironment};
+  host_state.raw_command_tail = reinterpret_cast<const uint8_t*>(static_cast<uint32_t>(psp::kCommandTail));
+  host_state.strings.reset(__bss_end, reinterpret_cast<uint8_t*>(static_cast<uint32_t>(string_space_end)));
 
   VideoState video = bios_video_state();
   uint8_t mode = static_cast<uint8_t>(video.mode_and_columns);
@@ -61,14 +62,14 @@ extern "C" [[noreturn]] void dos_main(uint16_t string_space_end) {
   uint8_t rows = static_cast<uint8_t>(bios_last_row(kDefaultLastRow) + 1);
   uint16_t cursor = bios_cursor(video.page);
 
-  host.output_is_console = is_console(output);
-  host.input_is_console = is_console(dos_device_information(0));
-  if (host.output_is_console) {
+  host_state.output_is_console = is_console(output);
+  host_state.input_is_console = is_console(dos_device_information(0));
+  if (host_state.output_is_console) {
     start_display(mode, static_cast<uint8_t>(video.page >> 8), columns);
-    host.console.start_on_screen(columns, rows, static_cast<uint16_t>((cursor >> 8) + 1),
-                                 static_cast<uint16_t>((cursor & 0xFF) + 1));
+    host_state.console.start_on_screen(columns, rows, static_cast<uint16_t>((cursor >> 8) + 1),
+                                       static_cast<uint16_t>((cursor & 0xFF) + 1));
   } else {
-    host.console.start_redirected(columns);
+    host_state.console.start_redirected(columns);
   }
   run_main_sequence();
   end_run(0);

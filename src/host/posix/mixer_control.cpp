@@ -18,8 +18,10 @@ constexpr long kLowestLevel = 0;
 constexpr long kHighestLevel = 3;
 static_assert(sizeof kSpeakerControlName <= SNDRV_CTL_ELEM_ID_NAME_MAXLEN, "the name fits the kernel's field");
 
-// Large (over a kilobyte): kept out of the stack. Zero from the start, and written once.
-snd_ctl_elem_value value;
+// The request that writes the speaker control: its number and the level for each
+// channel. Large (over a kilobyte): kept out of the stack. Zero from the start, and
+// filled in once.
+snd_ctl_elem_value speaker_write;
 
 }  // namespace
 
@@ -54,11 +56,11 @@ bool open_speaker_control(unsigned card, SpeakerControl& control, ControlFailure
 }
 
 bool set_speaker_control(const SpeakerControl& control, unsigned level, ControlFailure& failure) {
-  value.id.numid = control.numid;
+  speaker_write.id.numid = control.numid;
   for (unsigned channel = 0; channel < control.channels; ++channel) {
-    value.value.integer.value[channel] = static_cast<long>(level);
+    speaker_write.value.integer.value[channel] = static_cast<long>(level);
   }
-  if (ioctl(control.fd, SNDRV_CTL_IOCTL_ELEM_WRITE, &value) != 0) {
+  if (ioctl(control.fd, SNDRV_CTL_IOCTL_ELEM_WRITE, &speaker_write) != 0) {
     failure = ControlFailure{ControlFailure::Step::kWrite, errno};
     return false;
   }

@@ -24,8 +24,10 @@ constexpr uint8_t kLevelShift = 6;  // the control's level is the data byte's bi
 uint16_t address_port;  // the first write's port, base + 4
 uint8_t selected_register;
 
-// A few lines a card, and a system has at most 32 cards.
-char cards[16 * 1024];
+// /proc/asound/cards, two lines a card, as long as the kernel makes it (as many cards as
+// it was built for, up to 256): read whole, and kept for the run, since the refusals
+// name a card by its line.
+char* cards = nullptr;
 CardAtBase card;
 SpeakerControl control;
 
@@ -40,7 +42,7 @@ void take_ports(uint16_t first) {
 // A driver that owns a card there writes its mixer under its own lock, through the same
 // two ports; its control is then the only safe way to the register.
 void choose_route(uint16_t port) {
-  long length = read_whole_file("/proc/asound/cards", cards, sizeof cards);
+  long length = read_whole_file("/proc/asound/cards", &cards);
   if (length == -ENOENT) length = 0;  // no sound driver is loaded at all
   if (length < 0) refuse_unread_cards(port, static_cast<int>(-length));
   card = find_card_at(cards, static_cast<size_t>(length), static_cast<uint16_t>(port - kMixerAddressOffset));

@@ -15,8 +15,8 @@
 
 namespace {
 
-// A PC's /proc/ioports is a few kilobytes.
-char ioports[64 * 1024];
+// /proc/ioports, read whole, and kept for the run: a refusal names the holder by its line.
+char* ioports = nullptr;
 
 }  // namespace
 
@@ -30,7 +30,7 @@ bool take_free_ports(uint16_t first, PortRefusal& refusal) {
     refusal.error = errno;
     return false;
   }
-  long length = read_whole_file("/proc/ioports", ioports, sizeof ioports);
+  long length = read_whole_file("/proc/ioports", &ioports);
   if (length < 0) {
     refusal.reason = PortRefusal::Reason::kUnreadable;
     refusal.error = static_cast<int>(-length);

@@ -25,6 +25,8 @@ FailurePlace failure_place(const void* code_address) {
 
 namespace {
 
+constexpr useconds_t kShortPause = 500000;  // the key wait's pause: half a second
+
 // The terminal's settings before the key wait, and the ones the wait uses. A signal that
 // arrives during the wait hands the terminal back before it takes effect.
 termios terminal_before;
@@ -123,7 +125,7 @@ void wait_for_key() {
   terminal_waiting.c_cc[VMIN] = 1;
   terminal_waiting.c_cc[VTIME] = 0;
   catch_signals();
-  usleep(500000);
+  usleep(kShortPause);
   wait_mode_taken = true;
   tcsetattr(STDIN_FILENO, TCSAFLUSH, &terminal_waiting);  // TCSAFLUSH drops keys typed before
   char key;

@@ -58,21 +58,21 @@ int main(int argc, char** argv) {
   static RawBlock environment = copy_environment(environ);
   static uint8_t raw_tail[kRawCommandTailSize];
 
-  host.environment = ByteBlock{read_block_byte, &environment, environment.size};
+  host_state.environment = ByteBlock{read_block_byte, &environment, environment.size};
   build_command_tail(argc, argv, raw_tail);
-  host.raw_command_tail = raw_tail;
-  host.strings.reset(string_space, string_space + sizeof string_space);
-  host.output_is_console = isatty(STDOUT_FILENO) == 1;
-  host.input_is_console = isatty(STDIN_FILENO) == 1;
-  if (host.output_is_console) {
+  host_state.raw_command_tail = raw_tail;
+  host_state.strings.reset(string_space, string_space + sizeof string_space);
+  host_state.output_is_console = isatty(STDOUT_FILENO) == 1;
+  host_state.input_is_console = isatty(STDIN_FILENO) == 1;
+  if (host_state.output_is_console) {
     winsize size{};
     uint16_t width = kStandardLineWidth;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0) width = size.ws_col;
     // The cursor cannot be asked for here: output starts in column 1 of an open-ended
     // screen, and the terminal keeps its own last row.
-    host.console.start_on_screen(width, 0xFFFF, 1, 1);
+    host_state.console.start_on_screen(width, 0xFFFF, 1, 1);
   } else {
-    host.console.start_redirected(kStandardLineWidth);
+    host_state.console.start_redirected(kStandardLineWidth);
   }
   run_main_sequence();
   end_run(0);

@@ -1,10 +1,13 @@
-// Whole small files read into a buffer: the /proc readers' one way in.
+// Whole files read into memory of their own size: the /proc readers' one way in.
 #include "host/posix/proc_file.h"
 
 #include <gtest/gtest.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -25,81 +28,128 @@ struct Folder {
   std::string path;
 };
 
-TEST(ReadWholeFile, TheWholeFileOrWhyNot) {
+// `length` bytes that differ from one position to the next, so that a piece read twice,
+// left out or put in the wrong place shows.
+std::string numbered_bytes(size_t length) {
+  std::string bytes;
+  for (size_t i = 0; i < length; ++i) bytes += static_cast<char>('a' + (i * 7 + i / 26) % 26);
+  return bytes;
+}
+
+// Reads `path` and returns what came, checking the length against the bytes and that no
+// descriptor stays open.
+std::string read_back(const std::string& path, long& result) {
+  int free_before = dup(STDERR_FILENO);  // the lowest free descriptor, given back at once
+  close(free_before);
+  char* bytes = reinterpret_cast<char*>(1);
+  result = read_whole_file(path.c_str(), &bytes);
+  int free_after = dup(STDERR_FILENO);
+  close(free_after);
+  EXPECT_EQ(free_after, free_before) << "the file was left open";
+  std::string got;
+  if (result >= 0) {
+    EXPECT_NE(bytes, nullptr);
+    if (bytes != nullptr) got.assign(bytes, static_cast<size_t>(result));
+  } else {
+    EXPECT_EQ(bytes, nullptr);
+  }
+  free(bytes);
+  return got;
+}
+
+// Whatever the length: around the first room of 4 KiB and its doublings, and far beyond
+// any fixed buffer (a card list of many cards has more than 16 KiB).
+TEST(ReadWholeFile, TheWholeFileWhateverItsLength) {
   Folder folder;
   ASSERT_FALSE(folder.path.empty());
-  const std::string bytes = "0000-0cf7 : PCI Bus 0000:00\n  0220-022f : SoundBlaster\n";
-  const std::string file = folder.path + "/ioports";
-  ASSERT_TRUE(write_file(file, bytes));
-  ASSERT_TRUE(write_file(folder.path + "/empty", ""));
+  for (size_t length : {size_t{0}, size_t{1}, size_t{57}, size_t{4095}, size_t{4096}, size_t{4097}, size_t{8192},
+                        size_t{16 * 1024 + 1}, size_t{1024 * 1024 + 3}}) {
+    SCOPED_TRACE(length);
+    const std::string bytes = numbered_bytes(length);
+    const std::string file = folder.path + "/file";
+    ASSERT_TRUE(write_file(file, bytes));
+    long result = -1;
+    std::string got = read_back(file, result);
+    EXPECT_EQ(result, static_cast<long>(length));
+    EXPECT_TRUE(got == bytes) << "the bytes read differ from the file's";
+  }
+}
+
+#ifndef PIPVOL_ALLOCATOR_ENDS_ON_FAILURE
+// Memory that runs out while the file is read: no part of the file is taken for the whole.
+// In a child whose data may grow 8 MiB past what it holds, a file of 64 MiB (of holes,
+// which take no disk) cannot be read.
+TEST(ReadWholeFile, MemoryThatRunsOutIsAnError) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
+  const std::string file = folder.path + "/large";
+  int fd = open(file.c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0) << strerror(errno);
+  ASSERT_EQ(ftruncate(fd, 64 << 20), 0) << strerror(errno);
+  close(fd);
+  pid_t child = fork();
+  ASSERT_GE(child, 0) << strerror(errno);
+  if (child == 0) {
+    // VmData: the data this process holds, in kB.
+    std::string status = read_file("/proc/self/status");
+    size_t at = status.find("VmData:");
+    if (at == std::string::npos) _exit(10);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = std::stoul(status.substr(at + 7)) * 1024 + (8 << 20);
+    if (setrlimit(RLIMIT_DATA, &limit) != 0) _exit(11);
+    char* bytes = reinterpret_cast<char*>(1);
+    long result = read_whole_file(file.c_str(), &bytes);
+    _exit(result == -ENOMEM && bytes == nullptr ? 0 : result >= 0 ? 12 : 13);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no limit set; 12: the read succeeded; 13: another error";
+}
+#endif
+
+TEST(ReadWholeFile, WhyAFileCannotBeRead) {
+  Folder folder;
+  ASSERT_FALSE(folder.path.empty());
   struct Row {
     const char* why;
     std::string path;
-    size_t room;
     long result;
   };
   const Row rows[] = {
-      {"room to spare", file, 4096, static_cast<long>(bytes.size())},
-      {"exactly the room", file, bytes.size(), static_cast<long>(bytes.size())},
-      {"one byte too many", file, bytes.size() - 1, -EFBIG},
-      // The probe past the room reads one byte alone, whatever follows it.
-      {"many bytes too many", file, bytes.size() / 2, -EFBIG},
-      {"an empty file", folder.path + "/empty", 16, 0},
-      {"no such file", folder.path + "/none", 16, -ENOENT},
-      {"a folder", folder.path, 16, -EISDIR},
+      {"no such file", folder.path + "/none", -ENOENT},
+      {"a folder", folder.path, -EISDIR},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.why);
-    std::string buffer(row.room + 1, '\x7f');  // one byte past the room, which must stay
-    int free_before = dup(STDERR_FILENO);  // the lowest free descriptor, given back at once
-    close(free_before);
-    EXPECT_EQ(read_whole_file(row.path.c_str(), buffer.data(), row.room), row.result);
-    int free_after = dup(STDERR_FILENO);
-    close(free_after);
-    EXPECT_EQ(free_after, free_before) << "the file was left open";
-    if (row.result > 0) {
-      EXPECT_EQ(buffer.substr(0, static_cast<size_t>(row.result)), bytes);
-    }
-    EXPECT_EQ(buffer[row.room], '\x7f');
+    long result = 0;
+    read_back(row.path, result);
+    EXPECT_EQ(result, row.result);
   }
 }
 
 // /proc hands a file out a page at a time; a pipe hands it out as it is written. Either
-// way the pieces join up, and the room counts them all.
+// way the pieces join up, also across the room's first growth.
 TEST(ReadWholeFile, JoinsThePiecesOfAFileThatComesInPieces) {
   Folder folder;
   ASSERT_FALSE(folder.path.empty());
   const std::string fifo = folder.path + "/pieces";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
-  struct Row {
-    const char* why;
-    size_t room;
-    long result;
-  };
-  const Row rows[] = {
-      {"room to spare", 64, 6},
-      {"one byte too few", 5, -EFBIG},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.why);
-    std::thread writer([&] {
-      int fd = open(fifo.c_str(), O_WRONLY);
-      if (fd < 0) return;
-      for (const char* piece : {"abc", "def"}) {
-        if (write(fd, piece, 3) != 3) break;
-        usleep(100000);  // the reader takes the first piece alone
-      }
-      close(fd);
-    });
-    std::string buffer(row.room + 1, '\x7f');
-    long result = read_whole_file(fifo.c_str(), buffer.data(), row.room);
-    writer.join();
-    EXPECT_EQ(result, row.result);
-    if (result > 0) {
-      EXPECT_EQ(buffer.substr(0, static_cast<size_t>(result)), "abcdef");
+  const std::string bytes = numbered_bytes(3000 * 3);
+  std::thread writer([&] {
+    int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    for (size_t at = 0; at < bytes.size(); at += 3000) {
+      if (write(fd, bytes.data() + at, 3000) != 3000) break;
+      usleep(100000);  // the reader takes each piece alone
     }
-    EXPECT_EQ(buffer[row.room], '\x7f');
-  }
+    close(fd);
+  });
+  long result = 0;
+  std::string got = read_back(fifo, result);
+  writer.join();
+  EXPECT_EQ(result, static_cast<long>(bytes.size()));
+  EXPECT_TRUE(got == bytes) << "the pieces joined differ from those written";
 }
 
 }  // namespace

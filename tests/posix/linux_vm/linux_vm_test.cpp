@@ -134,6 +134,12 @@ const std::vector<VmCase>& cases() {
        {}, "", 0, "1"},
       {"driver, group audio, on the serial console", {kDriverAt220, kCard220, "2", true, VmUser::kAudio, 0x00},
        "PC speaker volume set to\r\n 2 \r\n", 0x80, driver_writes(0x80), "", 0, "2"},
+      // A card list longer than any fixed buffer would hold, with the card at the base last:
+      // read whole, it names the card, whose driver sets the level.
+      {"driver, group audio, 256 cards",
+       {.boot = kDriverAt220, .blaster = kCard220, .arguments = "2", .user = VmUser::kAudio, .preset = 0x40,
+        .proc = VmProc::kLongCardList},
+       confirmation('2'), 0x80, driver_writes(0x80), "", 0, "2"},
       // The control cannot be had: no port is written, whatever the process may do.
       {"driver, not in group audio", {kDriverAt220, kCard220, "2", false, VmUser::kPlain}, "", kSentinel, {},
        kThroughControl + "cannot open it: Permission denied" + kGroupAudio, 1, "1"},
