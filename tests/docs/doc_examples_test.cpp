@@ -86,6 +86,18 @@ std::vector<std::string> rows(const std::vector<Example>& examples) {
   return all;
 }
 
+// Whether every row of `some` stands in `all`, in the same order; names the first that
+// does not.
+testing::AssertionResult in_order_within(const std::vector<std::string>& some, const std::vector<std::string>& all) {
+  size_t at = 0;
+  for (const std::string& row : some) {
+    while (at < all.size() && all[at] != row) ++at;
+    if (at == all.size()) return testing::AssertionFailure() << "not in the manual's block, or out of its order: " << row;
+    ++at;
+  }
+  return testing::AssertionSuccess();
+}
+
 TEST(DocExamples, EveryExampleDoesWhatItsDocumentSays) {
   const char* documents[] = {PIPVOL_README, PIPVOL_MANUAL};
   std::vector<DocExamples> read;
@@ -105,9 +117,10 @@ TEST(DocExamples, EveryExampleDoesWhatItsDocumentSays) {
     check_tail_examples(examples.tails);
     check_blaster_examples(examples.blasters);
   }
-  // The README says its examples stand in the manual too.
-  EXPECT_EQ(rows(read[0].tails), rows(read[1].tails));
-  EXPECT_EQ(rows(read[0].blasters), rows(read[1].blasters));
+  // The README says the manual gives its examples and more: each of its rows stands in
+  // the manual's block, in the same order.
+  EXPECT_TRUE(in_order_within(rows(read[0].tails), rows(read[1].tails)));
+  EXPECT_TRUE(in_order_within(rows(read[0].blasters), rows(read[1].blasters)));
 }
 
 // The lines PIPVOL prints that end in a blank, without their CR LF.

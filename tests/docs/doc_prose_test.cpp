@@ -666,13 +666,14 @@ TEST(DocProse, TheManualListsEveryLineTheProgramHolds) {
   }
 }
 
-// README: "(386 or later, DOS 2.10 or later, at most 3,700 bytes)"; "-DPIPVOL_COM_SIZE_LIMIT=BYTES
-// (3700 by default)".
+// README: "(386 or later, DOS 2.10 or later, at most 3,700 bytes)"; CONTRIBUTING:
+// "-DPIPVOL_COM_SIZE_LIMIT=BYTES (3700 by default)".
 TEST(DocProse, TheImageIsNoLargerThanReadmeSays) {
   std::string readme = flowed(document(PIPVOL_README));
+  std::string guide = flowed(document(PIPVOL_CONTRIBUTING));
   std::smatch most, setting;
   ASSERT_TRUE(std::regex_search(readme, most, std::regex("at most ([0-9]),([0-9]{3}) bytes\\)")));
-  ASSERT_TRUE(std::regex_search(readme, setting, std::regex("`-DPIPVOL_COM_SIZE_LIMIT=BYTES` \\(([0-9]+) by default\\)")));
+  ASSERT_TRUE(std::regex_search(guide, setting, std::regex("`-DPIPVOL_COM_SIZE_LIMIT=BYTES` \\(([0-9]+) by default\\)")));
   EXPECT_EQ(std::string(most[1]) + std::string(most[2]), std::string(setting[1]));
   EXPECT_LE(read_file(PIPVOL_COM).size(), std::stoul(setting[1]));
 }

@@ -2,7 +2,8 @@
 // files as a reader downloads them and from where a new user starts: a check of the
 // downloads, and DOSBox as a fresh install has it, with no drive C and its own default
 // configuration. A line that fails as typed leaves PIPVOL uninstalled, DOSBox's own
-// commands lost, or the level unset at the next start, and the test says which.
+// commands lost, the level or DOSBox's own beeper unset at the next start, and the test
+// says which.
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -48,6 +49,14 @@ int level_of_run(const std::vector<std::string>& steps) {
     }
   }
   return level;
+}
+
+// The volume MIXER shows for DOSBox's beeper, its SPKR channel ("25:25"); empty when it
+// shows none.
+std::string beeper_volume(const std::string& mixer_table) {
+  std::smatch m;
+  return std::regex_search(mixer_table, m, std::regex("(^|\n)SPKR +([0-9]+:[0-9]+) ")) ? std::string(m[2])
+                                                                                       : std::string();
 }
 
 std::string register_text(int level) {
@@ -204,6 +213,31 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   ASSERT_NE(adding_path, "") << "the manual gives no PATH line that adds to DOSBox's";
   EXPECT_NE(read_file(PIPVOL_README).find("`" + no_blank + "`"), std::string::npos)
       << "README.md does not give the manual's " << no_blank;
+  // DOSBox's own beeper, which does not follow the register: the MIXER line the steps type,
+  // the per cent the manual says it sets, and README's copy of it. DOSBox starts every
+  // channel at 100, so another figure shows that the line took.
+  const std::string beeper = argument_of(steps, "MIXER SPKR ");
+  ASSERT_NE(beeper, "") << "the steps do not set DOSBox's beeper";
+  ASSERT_NE(beeper, "100") << "DOSBox's beeper is at 100 already";
+  EXPECT_EQ(manual_command("MIXER SPKR ([0-9]+) sets it to \\1 per cent"), beeper)
+      << "the manual does not say what MIXER SPKR " << beeper << " sets";
+  EXPECT_EQ(first_word(argument_of(autoexec, "MIXER SPKR ")), beeper)
+      << "the [autoexec] lines set DOSBox's beeper otherwise, or not at all";
+  // Every MIXER line the documents give elsewhere (README's, the tables of where the beeper
+  // follows the level), with the per cent it says it sets.
+  for (const char* path : {PIPVOL_README, PIPVOL_MANUAL, PIPVOL_MAN_PAGE}) {
+    SCOPED_TRACE(path);
+    const std::string text = read_file(path);
+    const std::regex mixer("MIXER SPKR ([0-9]+)`?( \\(([0-9]+) per cent\\))?");
+    int lines = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), mixer), end; it != end; ++it, ++lines) {
+      EXPECT_EQ((*it)[1], beeper) << it->str();
+      if ((*it)[3].matched) {
+        EXPECT_EQ((*it)[3], beeper) << it->str();
+      }
+    }
+    EXPECT_GT(lines, 0) << "no MIXER SPKR " << beeper << " given";
+  }
   const int level = level_of_run(steps);
   ASSERT_NE(level, -1) << "the steps never run PIPVOL with a level";
   ASSERT_NE(level_of_run(autoexec), -1) << "the [autoexec] lines never run PIPVOL with a level";
@@ -223,8 +257,10 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   ASSERT_TRUE(fs::is_directory(drive_c)) << "the host steps made no folder for MOUNT C: " << drive_c;
   ASSERT_TRUE(write_file(drive_c + "/MIXREG.COM", read_file(MIXREG_COM)));
   ASSERT_TRUE(write_file(drive_c + "/CHECKS.BAT",
-                         // What the steps' own run of PIPVOL left in the register.
+                         // What the steps' own run of PIPVOL left in the register, and
+                         // their MIXER line in DOSBox's mixer.
                          "C:\\MIXREG 220 >C:\\STEPS.MIX\r\n"
+                         "MIXER >C:\\STEPS.MXR\r\n"
                          // DOSBox's own commands, on its drive Z:, still found.
                          "MEM >C:\\MEM.TXT\r\n"
                          // PIPVOL found where the steps put it, from a drive that holds none.
@@ -259,6 +295,8 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   DosboxEnd end = run_users_dosbox(first);
   ASSERT_TRUE(end.finished) << end.log;
   EXPECT_EQ(read_file(drive_c + "/STEPS.MIX"), register_text(level)) << "the steps' PIPVOL line did not set level " << level;
+  EXPECT_EQ(beeper_volume(read_file(drive_c + "/STEPS.MXR")), beeper + ":" + beeper)
+      << "the steps did not set DOSBox's beeper:\n" << read_file(drive_c + "/STEPS.MXR");
   EXPECT_NE(read_file(drive_c + "/MEM.TXT").find("free conventional memory"), std::string::npos)
       << "after the steps DOSBox's MEM is not found";
   EXPECT_EQ(read_file(drive_c + "/MARKER.MIX"), kMarker + "\r\n");
@@ -312,10 +350,13 @@ TEST(ManualInstallSteps, InAFreshDosboxTheyInstallPipvolAndEveryStartSetsTheLeve
   // The next start sets the level by itself: DOSBox's emulated card starts with 00h, and
   // the harness only reads the register after [autoexec] has run.
   fs::remove(drive_c + "/STEPS.MIX");
-  DosboxEnd again = run_users_dosbox({.home = home.path(), .commands = {"C:\\MIXREG 220 >C:\\AUTO.MIX"}});
+  DosboxEnd again = run_users_dosbox(
+      {.home = home.path(), .commands = {"C:\\MIXREG 220 >C:\\AUTO.MIX", "MIXER >C:\\AUTO.MXR"}});
   ASSERT_TRUE(again.finished) << again.log;
   EXPECT_EQ(read_file(drive_c + "/AUTO.MIX"), register_text(level_of_run(autoexec)))
       << "the [autoexec] lines did not set the level at DOSBox's next start";
+  EXPECT_EQ(beeper_volume(read_file(drive_c + "/AUTO.MXR")), beeper + ":" + beeper)
+      << "the [autoexec] lines did not set DOSBox's beeper at its next start:\n" << read_file(drive_c + "/AUTO.MXR");
 }
 
 }  // namespace

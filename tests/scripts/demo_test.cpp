@@ -97,9 +97,13 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
 std::vector<DemoCase> demo_cases() {
   const std::string yours = " (yours, the only variable it got)\n";
   const std::string marker_left = "speaker volume register 0x3B: 0x15, the marker the demo wrote there before the run\n";
+  // A byte PIPVOL wrote is followed by what it does to the sound: DOSBox keeps it, its
+  // beeper ignores it, and a card the beeper is wired to turns it into the beeper's volume.
   auto level_read = [](const char* byte, int level) {
     return std::string("speaker volume register 0x3B: 0x") + byte + " (level " + std::to_string(level) +
-           "; before the run the demo wrote 0x15 there, a marker no level leaves)\n";
+           "; before the run the demo wrote 0x15 there, a marker no level leaves)\n"
+           "what is heard:          DOSBox stores the byte but its own beeper does not use it; a Sound Blaster 16 "
+           "wired to the beeper does\n";
   };
   return {
       {"a card where the value puts it", true, "A240 I7 D1 T6", {"3"},

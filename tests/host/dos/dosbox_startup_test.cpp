@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "harness/elf/elf_symbols.h"
+#include "tests/fixtures/least_dos.h"
 #include "tests/host/dos/dosbox_suite.h"
 
 namespace {
@@ -131,7 +132,7 @@ std::vector<DosCase> cases_of(const std::vector<RunExpectation>& table) {
 }
 
 // A case file of one case under DOS `version` (major and minor, as VER SET takes them).
-CaseFile under_dos(const char* version, DosCase c) {
+CaseFile under_dos(const std::string& version, DosCase c) {
   return CaseFile{.name = c.name, .cases = {std::move(c)}, .dos_version = version};
 }
 
@@ -143,9 +144,9 @@ DosCase out_of_string_space_case() {
 
 std::vector<CaseFile> dos_version_files() {
   return {under_dos("2 0", {.name = "DOS20", .environment = {kSb}, .tail = " 2"}),
-          under_dos("2 9", {.name = "DOS209", .environment = {kSb}, .tail = " 2"}),
+          under_dos(ver_set_arguments(kBelowLeastDos), {.name = "DOS209", .environment = {kSb}, .tail = " 2"}),
           under_dos("1 0", {.name = "DOS10", .environment = {kSb}, .tail = " 2"}),
-          under_dos("2 10", {.name = "DOS210", .environment = {kSb}, .tail = " 2"})};
+          under_dos(ver_set_arguments(kLeastDos), {.name = "DOS210", .environment = {kSb}, .tail = " 2"})};
 }
 
 // Runs in small memory blocks, each right below a block of pattern.
@@ -208,7 +209,7 @@ TEST_F(PipvolInDosbox, DosBelowTwoTenIsRefused) {
   for (const char* name : {"DOS20", "DOS209"}) {
     SCOPED_TRACE(name);
     const DosRun& v2 = run(name);
-    EXPECT_EQ(v2.output, "\r\nRequires DOS 2.10 or later\r\n");
+    EXPECT_EQ(v2.output, "\r\nRequires DOS " + dos_version_text(kLeastDos) + " or later\r\n");
     EXPECT_EQ(v2.exit_status, 1);
     EXPECT_EQ(v2.mixer, kSentinel);
   }
