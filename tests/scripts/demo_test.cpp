@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <regex>
@@ -72,6 +73,31 @@ std::string readme_report() {
   return report;
 }
 
+// The waiting lines a reader sees in TEXT: each "PREFIX, N s so far", and at least one,
+// since a first build takes seconds. The N are what the reader can rely on: the first at
+// least one INTERVAL in, each next one an INTERVAL or at most a second more later (the
+// figures are whole seconds, each interval a little over INTERVAL however loaded the
+// machine), and none more than the MOST seconds that this test saw the run take. Not the
+// exact seconds, which depend on how fast the machine is at the time.
+void expect_waiting_lines(const std::string& text, const std::string& prefix, long interval, long most) {
+  const std::regex waiting(std::regex_replace(prefix, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           ", ([0-9]+) s so far");
+  std::istringstream lines(text);
+  long last = 0;
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, waiting)) << "not a waiting line: \"" << line << "\" in\n" << text;
+    ++count;
+    const long figure = std::stol(m[1].str());
+    EXPECT_GE(figure - last, interval) << "line " << count << " in\n" << text;
+    EXPECT_LE(figure - last, interval + 1) << "line " << count << " in\n" << text;
+    EXPECT_LE(figure, most) << "line " << count << " in\n" << text;
+    last = figure;
+  }
+  EXPECT_GE(count, 1) << "no waiting line in\n" << text;
+}
+
 // First, so that it is the run that builds the empty folder.
 TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   ASSERT_FALSE(build_.empty());
@@ -79,7 +105,9 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   ASSERT_NE(shown, "") << "README.md shows no report of the demo";
   // A line a second while the build runs, rather than one every 10 s, so that this build
   // of a few seconds shows them.
+  const auto started = std::chrono::steady_clock::now();
   Outcome outcome = run(false, "", {"2"}, {"PIPVOL_PROGRESS_INTERVAL=1"});
+  const long took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(outcome.out, shown) << outcome.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   // The build takes most of a first run: a line says so before it starts (the packages
@@ -87,9 +115,8 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   // each interval until it is done.
   const std::string first = "demo: building PIPVOL.COM, pipvol and the DOSBox harness in " + build_ +
                             " (the first time takes a while)\n";
-  EXPECT_EQ(outcome.err.rfind(first, 0), 0u) << outcome.err;
-  const std::string waiting = "demo: still building in " + build_ + ", 1 s so far\n";
-  EXPECT_EQ(outcome.err.compare(first.size(), waiting.size(), waiting), 0) << outcome.err;
+  ASSERT_EQ(outcome.err.rfind(first, 0), 0u) << outcome.err;
+  expect_waiting_lines(outcome.err.substr(first.size()), "demo: still building in " + build_, 1, took);
 }
 
 // The demo's cases: every line of the report for each. The README's examples are among
