@@ -29,19 +29,24 @@ with_progress() {
   progress_ticker "$start" "$line" &
   ticker=$!
   "$@" || status=$?
-  kill "$ticker" 2>/dev/null || true
+  # Not SIGTERM: a command that takes no time ends the ticker before bash has set the new
+  # subshell up, and until then bash answers SIGTERM by running the EXIT trap the subshell
+  # was born with, the caller's (its clean-up, say), while the caller goes on. Bash handles
+  # no real-time signal itself: SIGRTMIN either ends the ticker at once, as its default
+  # action, or, once the ticker is set up, runs its trap.
+  kill -s RTMIN "$ticker" 2>/dev/null || true
   wait "$ticker" 2>/dev/null || true
   return "$status"
 }
 
-# progress_ticker START LINE [REPORTER]: the ticker itself, until it is sent SIGTERM, START
-# from progress_now. With
-# a REPORTER, a function, its output stands after LINE instead of the seconds since START;
-# no output means nothing to report this time. Its sleep holds none of the caller's
-# streams, so that a reader of the caller's output never waits on a sleep left behind.
+# progress_ticker START LINE [REPORTER]: the ticker itself, until it is sent SIGTERM or
+# SIGRTMIN, START from progress_now. With a REPORTER, a function, its output stands after
+# LINE instead of the seconds since START; no output means nothing to report this time.
+# Its sleep holds none of the caller's streams, so that a reader of the caller's output
+# never waits on a sleep left behind.
 progress_ticker() {
   local start=$1 line=$2 reporter=${3:-} sleeper="" text
-  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+  trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM RTMIN
   while :; do
     sleep "$progress_interval" </dev/null >/dev/null 2>&1 &
     sleeper=$!
