@@ -6,13 +6,13 @@ stages=()
 failed_stages=()
 
 # stage NAME NICENESS COMMAND...: runs the command in the background at that niceness, its
-# output to $logs/NAME.log. While it runs, $logs/running/NAME holds its start; when it
-# ends, $logs/NAME.times holds its seconds and CPU-seconds.
+# output to $logs/NAME.log. While it runs, $logs/running/NAME holds its start
+# (progress_now); when it ends, $logs/NAME.times holds its seconds and CPU-seconds.
 stage() {
   local name=$1 niceness=$2
   shift 2
   echo "== $name: started"
-  echo "$SECONDS" >"$logs/running/$name"
+  progress_now >"$logs/running/$name"
   stages+=("$name")
   (
     renice -n "$niceness" -p "$BASHPID" >/dev/null

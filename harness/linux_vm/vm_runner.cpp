@@ -42,6 +42,7 @@ VmResult* result_of(VmBoots& boots, unsigned id) {
 // and "console-end ID".
 void read_serial_log(VmBoots& boots, const VmBoot& boot) {
   std::string log = read_file(boots.work + "/serial-" + boot.name() + ".log");
+  boots.serial_logs[boot] = log;
   std::istringstream lines(log);
   std::string line;
   while (std::getline(lines, line)) {

@@ -97,6 +97,7 @@ struct VmBoots {
   std::map<VmBoot, std::string> sound_cards;        // /proc/asound/cards once the driver was loaded
   std::map<VmBoot, bool> boot_done;                 // the guest reached its end
   std::map<VmBoot, std::string> qemu_logs;          // what QEMU printed
+  std::map<VmBoot, std::string> serial_logs;        // the guest's serial console, a panic included
 };
 
 /// Boots each guest once for each boot the runs name and runs them, all boots at once.

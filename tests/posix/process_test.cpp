@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -395,10 +397,6 @@ TEST(PipvolProcess, EachStringSpaceFailureHasAPlaceOfItsOwn) {
   EXPECT_NE(places[0], places[1]) << "both failures are placed at " << places[0];
 }
 
-// The key wait pauses half a second before it takes keys; a key typed this long after its
-// prompt is surely awaited.
-constexpr useconds_t kPastThePause = 900000;
-
 enum class Got { kBytes, kEnd, kNothing };
 
 // Waits up to `timeout_ms` for bytes from `fd` and adds them to `out`. kEnd once the
@@ -430,6 +428,36 @@ bool still_running(pid_t child) {
          info.si_pid == 0;
 }
 
+// The call `child` is blocked in, as the kernel tells it in /proc/PID/syscall: its number
+// and first argument, or {-1, 0} while it runs, once it has gone, or when it is in none.
+std::pair<long, unsigned long> blocked_in(pid_t child) {
+  std::ifstream file("/proc/" + std::to_string(child) + "/syscall");
+  long number = -1;
+  std::string first;
+  if (!(file >> number >> first) || first.rfind("0x", 0) != 0) return {-1, 0};
+  return {number, std::stoul(first, nullptr, 16)};
+}
+
+// The key wait's pause, before it drops the keys typed so far, is its one sleep: keys typed
+// while `child` is still asleep are typed during the pause, however late a loaded machine
+// let them go in.
+bool in_the_pause(pid_t child) {
+  long number = blocked_in(child).first;
+  return number == SYS_clock_nanosleep || number == SYS_nanosleep;
+}
+
+// Waits up to five seconds for `child` to block reading its standard input, as the key wait
+// does once its pause is over and the keys typed before are dropped; false when it ended,
+// or never got there. So a key typed next is surely the awaited one, however loaded the
+// machine, and a wait that took an earlier key is seen to have ended.
+bool reads_a_key(pid_t child) {
+  for (int tries = 0; tries < 500 && still_running(child); ++tries) {
+    if (blocked_in(child) == std::pair<long, unsigned long>{SYS_read, STDIN_FILENO}) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
 struct TerminalOutcome {
   std::string out;
   int status;
@@ -438,7 +466,7 @@ struct TerminalOutcome {
 
 // Runs pipvol with standard input and output on a terminal of `columns` columns, set raw
 // so that the bytes read back are the bytes written. `keys` are typed once `prompt`
-// has appeared and the program has had time to drop earlier keys. A run that stays
+// has appeared and the program waits for a key, earlier ones dropped. A run that stays
 // silent for five seconds is killed: status -1.
 TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
                         const std::vector<std::string>& arguments, unsigned short columns,
@@ -463,8 +491,7 @@ TerminalOutcome run_on_terminal(const std::vector<std::string>& environment,
   Got got;
   while ((got = read_more(master, outcome.out, 5000)) == Got::kBytes) {
     if (!typed && outcome.out.find(prompt) != std::string::npos) {
-      usleep(kPastThePause);
-      outcome.was_waiting = still_running(child);
+      outcome.was_waiting = reads_a_key(child);
       typed = write(master, keys.data(), keys.size()) == static_cast<ssize_t>(keys.size());
     }
   }
@@ -635,7 +662,8 @@ const std::string kHitAnyKey = "Hit any key to return to system";
 
 // Starts `count` runs of pipvol at once, each with a run-time error on a terminal of its
 // own set to `settings`, and returns as soon as each has shown the key wait's prompt or
-// failed to (`prompted` says which). Each wait is then still in its pause.
+// failed to (`prompted` says which). Each wait is then in its pause, unless a loaded
+// machine has held this test up past it.
 std::vector<TerminalRun> start_key_waits(const termios& settings, size_t count) {
   static const std::string value = "BLASTER=A220 " + std::string(70000, 'x');
   winsize size{};
@@ -701,7 +729,7 @@ TEST(PipvolProcess, KeysTypedDuringTheKeyWaitsPauseAreDropped) {
   SKIP_WITHOUT_PSEUDO_TERMINAL();
   struct Case {
     const char* name;
-    std::string early;  // typed 0.1 s after the prompt
+    std::string early;  // typed as soon as the prompt has come
   };
   const Case cases[] = {
       {"one key", "k"},
@@ -710,22 +738,23 @@ TEST(PipvolProcess, KeysTypedDuringTheKeyWaitsPauseAreDropped) {
       {"keys and a line end", "ab\r"},
   };
   const termios before = cooked_terminal();
-  std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
-  usleep(100000);
-  std::vector<bool> typed;
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const std::string& early = cases[i].early;
-    typed.push_back(waits[i].master >= 0 && write(waits[i].master, early.data(), early.size()) ==
-                                                static_cast<ssize_t>(early.size()));
-  }
-  usleep(1000000);
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    SCOPED_TRACE(cases[i].name);
-    TerminalRun& wait = waits[i];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     [&] {
-      ASSERT_TRUE(wait.prompted) << wait.out;
-      ASSERT_TRUE(typed[i]);
-      ASSERT_TRUE(still_running(wait.child)) << "the wait ended on a key typed during its pause";
+      // The keys are early only if the wait is still in its pause once they have gone in.
+      // A run in which a loaded machine let them go in later shows nothing, and another
+      // takes its place.
+      std::vector<TerminalRun> waits;
+      bool early = false;
+      for (int tries = 0; tries < 5 && !early; ++tries) {
+        waits = start_key_waits(before, 1);
+        ASSERT_TRUE(waits[0].prompted) << waits[0].out;
+        ASSERT_EQ(write(waits[0].master, c.early.data(), c.early.size()), static_cast<ssize_t>(c.early.size()));
+        early = in_the_pause(waits[0].child);
+      }
+      ASSERT_TRUE(early) << "in five runs, the keys never went in during the pause";
+      TerminalRun& wait = waits[0];
+      ASSERT_TRUE(reads_a_key(wait.child)) << "the wait ended on a key typed during its pause";
       EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);  // the wait's own mode
       const char key = 'k';
       ASSERT_EQ(write(wait.master, &key, 1), 1);
@@ -751,8 +780,7 @@ TEST(PipvolProcess, TheKeyWaitWaitsForAKeyWhateverReadTimerTheTerminalHolds) {
   std::vector<TerminalRun> waits = start_key_waits(before, 1);
   TerminalRun& wait = waits[0];
   ASSERT_TRUE(wait.prompted) << wait.out;
-  usleep(kPastThePause);
-  ASSERT_TRUE(still_running(wait.child)) << "the wait ended without a key";
+  ASSERT_TRUE(reads_a_key(wait.child)) << "the wait ended without a key";
   // Two keys at once: the first ends the wait, which takes that one alone (the next test
   // shows that the other stays for the next reader).
   ASSERT_EQ(write(wait.master, "kj", 2), 2);
@@ -781,13 +809,13 @@ TEST(PipvolProcess, SignalDuringTheKeyWaitRestoresTheTerminal) {
   };
   const termios before = cooked_terminal();
   std::vector<TerminalRun> waits = start_key_waits(before, std::size(cases));
-  usleep(kPastThePause);
   for (size_t i = 0; i < std::size(cases); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     TerminalRun& wait = waits[i];
     [&] {
       ASSERT_TRUE(wait.prompted) << wait.out;
+      ASSERT_TRUE(reads_a_key(wait.child));
       // The wait really has the terminal in its own mode, so the check below can fail.
       EXPECT_EQ(local_flags(wait.master) & (ICANON | ECHO), 0u);
       bool sent = c.key != 0 ? write(wait.master, &c.key, 1) == 1 : kill(wait.child, c.signal) == 0;

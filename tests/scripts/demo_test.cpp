@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <iterator>
 #include <regex>
@@ -72,6 +73,32 @@ std::string readme_report() {
   return report;
 }
 
+// The waiting lines a reader sees in TEXT: each "PREFIX, N s so far", and at least LEAST
+// of them. The N are what the reader can rely on: the first at least one INTERVAL in, each
+// next one an INTERVAL or at most a second more later (the figures are whole seconds, each
+// interval a little over INTERVAL however loaded the machine), and none more than the MOST
+// seconds that this test saw the run take. Not the exact seconds, nor how many lines a wait
+// that may be short gets: both depend on how fast the machine is at the time.
+void expect_waiting_lines(const std::string& text, const std::string& prefix, long interval, long most,
+                          int least) {
+  const std::regex waiting(std::regex_replace(prefix, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)") +
+                           ", ([0-9]+) s so far");
+  std::istringstream lines(text);
+  long last = 0;
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, waiting)) << "not a waiting line: \"" << line << "\" in\n" << text;
+    ++count;
+    const long figure = std::stol(m[1].str());
+    EXPECT_GE(figure - last, interval) << "line " << count << " in\n" << text;
+    EXPECT_LE(figure - last, interval + 1) << "line " << count << " in\n" << text;
+    EXPECT_LE(figure, most) << "line " << count << " in\n" << text;
+    last = figure;
+  }
+  EXPECT_GE(count, least) << "too few waiting lines in\n" << text;
+}
+
 // First, so that it is the run that builds the empty folder.
 TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   ASSERT_FALSE(build_.empty());
@@ -79,7 +106,9 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   ASSERT_NE(shown, "") << "README.md shows no report of the demo";
   // A line a second while the build runs, rather than one every 10 s, so that this build
   // of a few seconds shows them.
+  const auto started = std::chrono::steady_clock::now();
   Outcome outcome = run(false, "", {"2"}, {"PIPVOL_PROGRESS_INTERVAL=1"});
+  const long took = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
   EXPECT_EQ(outcome.out, shown) << outcome.err;
   EXPECT_EQ(outcome.status, 0) << outcome.err;
   // The build takes most of a first run: a line says so before it starts (the packages
@@ -87,9 +116,9 @@ TEST_F(Demo, ReportsWhatTheReadmeShowsForItsCommand) {
   // each interval until it is done.
   const std::string first = "demo: building PIPVOL.COM, pipvol and the DOSBox harness in " + build_ +
                             " (the first time takes a while)\n";
-  EXPECT_EQ(outcome.err.rfind(first, 0), 0u) << outcome.err;
-  const std::string waiting = "demo: still building in " + build_ + ", 1 s so far\n";
-  EXPECT_EQ(outcome.err.compare(first.size(), waiting.size(), waiting), 0) << outcome.err;
+  ASSERT_EQ(outcome.err.rfind(first, 0), 0u) << outcome.err;
+  // A first build takes seconds: at one line a second, it shows some.
+  expect_waiting_lines(outcome.err.substr(first.size()), "demo: still building in " + build_, 1, took, 1);
 }
 
 // The demo's cases: every line of the report for each. The README's examples are among
@@ -196,18 +225,31 @@ TEST_F(Demo, ReportsEachLineAsTheReadmeDescribesIt) {
   // The build is there now: the runs go at once, as a reader's runs in several terminals
   // would, each bringing the same build up to date and starting a DOSBox of its own.
   std::vector<Outcome> outcomes(cases.size());
+  std::vector<long> took(cases.size());
   std::vector<std::thread> runs;
   for (size_t i = 0; i < cases.size(); ++i) {
-    runs.emplace_back([&, i] { outcomes[i] = run(cases[i].exported, cases[i].blaster, cases[i].arguments); });
+    runs.emplace_back([&, i] {
+      const auto started = std::chrono::steady_clock::now();
+      outcomes[i] = run(cases[i].exported, cases[i].blaster, cases[i].arguments);
+      took[i] = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - started).count();
+    });
   }
   for (std::thread& thread : runs) thread.join();
+  const std::string first = "demo: bringing the build in " + build_ + " up to date\n";
   for (size_t i = 0; i < cases.size(); ++i) {
     const DemoCase& c = cases[i];
     const Outcome& outcome = outcomes[i];
     SCOPED_TRACE(c.name);
     EXPECT_EQ(outcome.out, c.report) << outcome.err;
     EXPECT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.err, "demo: bringing the build in " + build_ + " up to date\n");
+    if (outcome.err.rfind(first, 0) != 0) {
+      ADD_FAILURE() << "the first line is not \"" << first << "\":\n" << outcome.err;
+      continue;
+    }
+    // The runs take their turns at the build: one that waits long enough for its turn says
+    // so, at the README's one line every 10 s, as it would for a reader; a quick one says
+    // nothing more.
+    expect_waiting_lines(outcome.err.substr(first.size()), "demo: still building in " + build_, 10, took[i], 0);
   }
 }
 

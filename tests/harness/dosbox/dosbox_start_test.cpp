@@ -25,13 +25,15 @@ TEST(DosboxStart, RunsAsManyCommandsAsDosboxTakesInOrder) {
   EXPECT_EQ(end.files["N.TXT"], expected);
 }
 
-// DOSBox would drop the closing exit and run until the time limit: the refusal comes first.
+// DOSBox would drop the closing exit and run until the time limit: the refusal comes first,
+// well before a DOSBox started with that list would be stopped, however loaded the machine.
 TEST(DosboxStart, RefusesOneCommandMoreWithoutStartingDosbox) {
+  const DosboxStart start = echoes(kMostDosboxCommands + 1);
   auto began = std::chrono::steady_clock::now();
-  DosboxEnd end = run_dosbox(echoes(kMostDosboxCommands + 1));
+  DosboxEnd end = run_dosbox(start);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   EXPECT_FALSE(end.finished);
-  EXPECT_LT(seconds, 1.0);
+  EXPECT_LT(seconds, start.seconds);
   EXPECT_NE(end.log.find(std::to_string(kMostDosboxCommands + 1) + " commands"), std::string::npos) << end.log;
   EXPECT_TRUE(end.files.empty());
 }
@@ -41,7 +43,7 @@ TEST(DosboxStart, RefusesMoreCommandsThanAUsersDosboxRunsWithoutStartingIt) {
   UserDosboxStart start{.home = "/nonexistent", .commands = std::vector<std::string>(kMostTypedCommands, "ECHO")};
   auto began = std::chrono::steady_clock::now();
   DosboxEnd end = run_users_dosbox(start);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), 1.0);
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count(), start.seconds);
   EXPECT_FALSE(end.finished);
   EXPECT_NE(end.log.find(std::to_string(kMostTypedCommands) + " commands"), std::string::npos) << end.log;
 }

@@ -253,7 +253,9 @@ TEST(LinuxVm, EveryBootRanEveryCase) {
   for (const VmBoot& boot : kBoots) {
     if (!booted(boot)) continue;
     SCOPED_TRACE(boot.name());
-    EXPECT_TRUE(boots.boot_done[boot]) << "the guest did not reach its end; QEMU said:\n" << boots.qemu_logs[boot];
+    EXPECT_TRUE(boots.boot_done[boot]) << "the guest did not reach its end; QEMU said:\n"
+                                       << boots.qemu_logs[boot] << "and the serial console:\n"
+                                       << boots.serial_logs[boot];
     // The card is there, and nothing in the guest but the cases and the driver writes the mixer.
     EXPECT_EQ(boots.reset_values[boot], kResetSpeakerRegister);
     if (boot.driver) {
