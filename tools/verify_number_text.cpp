@@ -2,37 +2,19 @@
 // (or every STRIDE-th one), on every processor it may run on. Prints the counts; exits 1
 // on any difference.
 //   verify_number_text [STRIDE]
-#include <sched.h>
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
 
+#include "harness/native/processors.h"
 #include "harness/reference/compare_number_text.h"
 #include "host/number_text.h"
-
-namespace {
-
-// The processors this process may run on (taskset, a container's cpuset), one thread
-// each: more threads than those only take turns on them.
-unsigned usable_processors() {
-  cpu_set_t allowed;
-  CPU_ZERO(&allowed);
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
-    int count = CPU_COUNT(&allowed);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  unsigned all = std::thread::hardware_concurrency();
-  return all > 0 ? all : 1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   uint64_t stride = argc > 1 ? std::strtoull(argv[1], nullptr, 0) : 1;
   if (stride == 0) stride = 1;
+  // A thread for each processor it may run on: more would only take turns on them.
   unsigned workers = usable_processors();
 
   auto start = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "harness/native/files.h"
+#include "harness/native/processors.h"
 
 std::string hex(const std::string& bytes) {
   static const char digits[] = "0123456789ABCDEF";
@@ -239,9 +240,9 @@ SessionResults run_session(const Session& session) {
 
 std::vector<SessionResults> run_sessions(const std::vector<Session>& sessions) {
   std::vector<SessionResults> results(sessions.size());
-  // DOSBox runs as fast as its processor lets it: one DOSBox for every two processors
-  // leaves the others to what else the machine runs.
-  size_t workers = std::max(1u, std::thread::hardware_concurrency() / 2);
+  // DOSBox runs as fast as its processor lets it: one DOSBox for every two processors this
+  // process may use leaves the others to what else runs there.
+  size_t workers = std::max(1u, usable_processors() / 2);
   workers = std::min(workers, sessions.size());
   std::atomic<size_t> next{0};
   std::vector<std::thread> threads;
