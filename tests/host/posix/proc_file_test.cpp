@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <thread>
 
 #include <filesystem>
 #include <string>
@@ -129,25 +128,31 @@ TEST(ReadWholeFile, WhyAFileCannotBeRead) {
 }
 
 // /proc hands a file out a page at a time; a pipe hands it out as it is written. Either
-// way the pieces join up, also across the room's first growth.
+// way the pieces join up, also across the room's first growth. The writer is a process of
+// its own, so that its descriptor, which the kernel takes as soon as its open starts to wait
+// for the reader, is never among those read_back counts.
 TEST(ReadWholeFile, JoinsThePiecesOfAFileThatComesInPieces) {
   Folder folder;
   ASSERT_FALSE(folder.path.empty());
   const std::string fifo = folder.path + "/pieces";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << strerror(errno);
   const std::string bytes = numbered_bytes(3000 * 3);
-  std::thread writer([&] {
+  pid_t writer = fork();
+  ASSERT_GE(writer, 0) << strerror(errno);
+  if (writer == 0) {
     int fd = open(fifo.c_str(), O_WRONLY);
-    if (fd < 0) return;
+    if (fd < 0) _exit(1);
     for (size_t at = 0; at < bytes.size(); at += 3000) {
-      if (write(fd, bytes.data() + at, 3000) != 3000) break;
+      if (write(fd, bytes.data() + at, 3000) != 3000) _exit(1);
       usleep(100000);  // the reader takes each piece alone
     }
-    close(fd);
-  });
+    _exit(0);
+  }
   long result = 0;
   std::string got = read_back(fifo, result);
-  writer.join();
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the writer could not write every piece";
   EXPECT_EQ(result, static_cast<long>(bytes.size()));
   EXPECT_TRUE(got == bytes) << "the pieces joined differ from those written";
 }
