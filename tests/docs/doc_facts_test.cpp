@@ -387,7 +387,7 @@ const std::vector<Claim>& claims() {
       {"\\b1\\.44 MB (floppy|image)", [](const std::smatch&) { EXPECT_EQ(p.floppy_size, 1440u * 1024u); }},
       {"\\| bash scripts/demo 2 \\| about [0-9]+ s \\| about [0-9]+ MB of packages \\| about [0-9]+ MB \\| \\| bash "
        "scripts/test, after the demo \\| about [0-9]+ minutes \\| about [0-9]+ MB of packages, and [0-9]+ MB of Debian "
-       "kernels for the Linux VMs \\| about [0-9]+ GB \\|",
+       "kernels for the Linux VMs \\| about [0-9.]+ GB \\|",
        {}, "the two commands measured on a fresh Debian 12: what they download and take, no fact of the program"},
   };
   return all;
